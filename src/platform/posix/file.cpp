@@ -1,0 +1,78 @@
+// The file services on open(2), read(2) and close(2).
+#include "platform/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/errno_map.h"
+
+namespace {
+
+// The most a single read delivers, as on DOS with the core's buffer.
+constexpr uint16_t MaxReadSize = 128;
+constexpr ErrorNumber AccessDenied = 5;
+
+ErrorNumber LastError() { return posix::DosErrorFromErrno(errno); }
+
+// DOS refuses to open a directory as a file; Linux opens it and fails only at
+// the first read, so the open checks and gives the DOS answer.
+ErrorNumber RefuseDirectory(int descriptor) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    ErrorNumber error = LastError();
+    close(descriptor);
+    return error;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return AccessDenied;
+  }
+  return 0;
+}
+
+ErrorNumber OpenWithFlags(const char* name, int extraFlags,
+                          FileHandle* handle) {
+  int descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
+  if (descriptor < 0) return LastError();
+  ErrorNumber error = RefuseDirectory(descriptor);
+  if (error != 0) return error;
+  *handle = descriptor;
+  return 0;
+}
+
+}  // namespace
+
+ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
+  return OpenWithFlags(name, 0, handle);
+}
+
+// O_NONBLOCK makes the open of a FIFO without a writer, or of a slow device,
+// return at once; the probe only opens and closes, so the mode never matters
+// for a read.
+ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
+  return OpenWithFlags(name, O_NONBLOCK, handle);
+}
+
+ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
+                             uint16_t capacity, uint16_t* count) {
+  if (capacity > MaxReadSize) capacity = MaxReadSize;
+  ssize_t delivered;
+  do {
+    delivered = read(handle, buffer, capacity);
+  } while (delivered < 0 && errno == EINTR);
+  if (delivered < 0) {
+    *count = 0;
+    return LastError();
+  }
+  *count = static_cast<uint16_t>(delivered);
+  return 0;
+}
+
+ErrorNumber PlatformCloseFile(FileHandle handle) {
+  // On Linux the descriptor is released even when close reports EINTR, and a
+  // second close could hit a descriptor opened meanwhile: never retry.
+  if (close(handle) != 0 && errno != EINTR) return LastError();
+  return 0;
+}

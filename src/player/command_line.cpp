@@ -1,0 +1,24 @@
+#include "player/command_line.h"
+
+#include "platform/process.h"
+#include "script/short_string.h"
+
+namespace {
+bool IsSeparator(uint8_t c) { return c <= 32; }
+}  // namespace
+
+void FirstArgument(ShortString* argument) {
+  ShortString tail;
+  PlatformCommandTail(&tail);
+  uint16_t i = 0;
+  while (i < tail.Length && IsSeparator(tail.Text[i])) i++;
+  argument->Length = 0;
+  while (i < tail.Length && !IsSeparator(tail.Text[i])) {
+    AppendCharacter(argument, tail.Text[i++]);
+  }
+}
+
+void ChooseScriptName(ShortString* name) {
+  FirstArgument(name);
+  if (name->Length == 0) AssignText(name, "page.ra");
+}

@@ -1,0 +1,32 @@
+// The end routine, through which every end of the process passes, and the
+// check after each operation on the tone script.
+#pragma once
+
+#include "platform/types.h"
+
+enum : ExitStatus { OrderlyExitStatus = 0, BreakExitStatus = 255 };
+
+// The fixed location of each of the five checks of the run cycle, written in
+// the run-time error report so that a report names the check that failed.
+extern const ErrorLocation OpenLocation;
+extern const ErrorLocation ReadLocation;
+extern const ErrorLocation EndTestLocation;
+extern const ErrorLocation ReopenLocation;
+extern const ErrorLocation CloseLocation;
+
+// Returns when `error` is 0; otherwise ends the program with the run-time
+// error report, `error` as exit status and `location`.
+void CheckFileError(ErrorNumber error, const ErrorLocation* location);
+
+// Puts back the handlers saved at start-up, writes the run-time error report
+// when a location is given, and ends the process with `status`.  A break
+// still pending turns any end into "^C" and exit status 255.  Neither
+// silences the speaker nor closes the script.
+[[noreturn]] void EndProgram(ExitStatus status, const ErrorLocation* location);
+
+// "Runtime error NNN at SSSS:OOOO." and CR LF, on standard output.
+void WriteErrorReport(ErrorNumber error, const ErrorLocation* location);
+
+// The error number of a service during which a device failed: 150 plus the
+// device error code (a drive that is not ready gives 152).
+ErrorNumber OnDeviceError(uint8_t deviceErrorCode);

@@ -1,0 +1,22 @@
+#include "player/end_program.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "stop/stop_requests.h"
+
+volatile uint8_t BreakPending;
+
+namespace {
+const uint8_t BreakMark[] = {'^', 'C', '\r', '\n'};
+}
+
+void OnBreakKey() { BreakPending = 1; }
+
+void HandlePendingBreak() {
+  if (BreakPending == 0) return;
+  BreakPending = 0;
+  while (PlatformKeyAvailable()) PlatformReadKey();
+  PlatformWriteScreen(BreakMark, sizeof BreakMark);
+  EndProgram(BreakExitStatus, nullptr);
+}
+
+void OnSystemBreak() { EndProgram(BreakExitStatus, nullptr); }

@@ -1,0 +1,52 @@
+// Everything that asks the player to stop: the stop file, ESC, the break key
+// and the operating system's break signal.
+#pragma once
+
+#include "platform/types.h"
+
+// The stop file, looked for in the current directory before every line.
+extern const char StopFileName[];
+
+// Set by the keyboard poll when it reads ESC; never set back.
+extern bool StopRequested;
+
+// The scan code of a key without a character, between the two reads that
+// deliver that key.  0 means none.
+extern uint8_t PendingScanCode;
+
+// Set asynchronously by OnBreakKey; cleared only by HandlePendingBreak.
+// A single byte, so the store is indivisible.
+extern volatile uint8_t BreakPending;
+
+enum : uint8_t { EscapeCode = 27, BreakKeyCode = 3 };
+
+// True if and only if the file could be opened for reading and closed
+// again.  Every failure counts as absent and leaves nothing behind.
+bool FileExists(const ShortString* name);
+
+// The end-of-pass step: takes at most one key code; ESC sets StopRequested.
+// Never waits.  Ends the program when a break is pending.
+void PollKeyboard();
+
+// True if a scan code is pending or the queue holds an entry.  Never waits
+// and does not look at BreakPending.
+bool KeyAvailable();
+
+// Takes one code: a character code, or 0 then the scan code for a key
+// without a character, or 3 for the break key's entry.  Acts on a pending
+// break before it returns.
+uint8_t ReadKeyCode();
+
+// Called by the platform whenever the break key is pressed.  Only sets
+// BreakPending.
+void OnBreakKey();
+
+// Returns at once when no break is pending; otherwise empties the key queue,
+// writes "^C" and a line end on the screen and ends with exit status 255.
+void HandlePendingBreak();
+
+// Called by the platform when the operating system raises its break signal:
+// ends the program with exit status 255 at once.
+[[noreturn]] void OnSystemBreak();
+
+void ZeroStopState();
