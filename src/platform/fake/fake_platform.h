@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct SpeakerEvent {
 };
 
 // One call the player made into the fake, for tests of call order.
+inline void PrintTo(const SpeakerEvent& e, std::ostream* os) {
+  *os << "{" << e.TimeMs << " ms, " << (e.Divisor ? "" : "off ") << e.Divisor
+      << "}";
+}
+
 struct Call {
   Operation Kind;
   std::string Name;  // the file name of an open or probe
@@ -70,6 +76,9 @@ void PressKey(uint8_t character, uint8_t scan);
 void PressBreakKey();
 // The operating system's break signal, raised in the next file service call.
 void RaiseSystemBreak();
+
+// Runs `action` at the start of the next call of `kind`.
+void OnNextCall(Operation kind, std::function<void()> action);
 
 // A run stops by itself when it has made this many probes: the probe after
 // them finds a stop file (0 means never; the default is 10,000).

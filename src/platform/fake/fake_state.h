@@ -37,6 +37,7 @@ struct World {
   std::vector<Scheduled> Schedule;
   std::deque<KeyEntry> Keys;
   bool SystemBreakRaised = false;
+  std::map<Operation, std::function<void()>> NextCallActions;
   uint64_t MaxPasses = 10000;
   uint64_t NowMs = 0;
   bool Ended = false;

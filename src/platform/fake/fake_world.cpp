@@ -22,6 +22,7 @@ void Reset() {
   w.Schedule.clear();
   w.Keys.clear();
   w.SystemBreakRaised = false;
+  w.NextCallActions.clear();
   w.MaxPasses = 10000;
   w.NowMs = 0;
   w.Ended = false;
@@ -68,6 +69,10 @@ void PressBreakKey() {
 
 void RaiseSystemBreak() { TheWorld().SystemBreakRaised = true; }
 
+void OnNextCall(Operation kind, std::function<void()> action) {
+  TheWorld().NextCallActions[kind] = std::move(action);
+}
+
 void SetMaxPasses(uint64_t passes) { TheWorld().MaxPasses = passes; }
 
 uint64_t Now() { return TheWorld().NowMs; }
@@ -92,6 +97,12 @@ ErrorNumber EnterService(Operation kind, const char* name,
   if (w.Ended) {
     // A call after the end is a fault of the player; make it visible.
     w.Result.Calls.push_back(Call{kind, "<after end>", size, 0});
+  }
+  auto next = w.NextCallActions.find(kind);
+  if (next != w.NextCallActions.end()) {
+    auto action = std::move(next->second);
+    w.NextCallActions.erase(next);
+    action();
   }
   if (w.SystemBreakRaised) {
     w.SystemBreakRaised = false;
