@@ -7,8 +7,7 @@ namespace posix {
 int64_t MonotonicNanoseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * NanosecondsPerSecond +
-         now.tv_nsec;
+  return static_cast<int64_t>(now.tv_sec) * NanosecondsPerSecond + now.tv_nsec;
 }
 
 }  // namespace posix

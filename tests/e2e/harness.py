@@ -1,0 +1,69 @@
+"""Helpers for running the built programs in a scratch directory."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ.get("TONESCRIPT_BUILD", os.path.join(
+    os.path.dirname(__file__), "..", "..", "build"))
+PLAYER = os.path.join(BUILD, "tonescript")
+STOP_FILE = "STPSND.ELE"
+
+
+def crlf(*lines):
+    """A script with CR LF line ends."""
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
+
+class PlayerTestCase(unittest.TestCase):
+    """Each test runs in a fresh directory, with no audio device unless it
+    asks for one, and no process left behind."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        self.processes = []
+        self.addCleanup(self._kill_all)
+
+    def _kill_all(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def start(self, *args, **kwargs):
+        """Starts the player in the scratch directory, output captured."""
+        p = subprocess.Popen([PLAYER, *args], cwd=self.dir, env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, **kwargs)
+        self.processes.append(p)
+        return p
+
+    def finish(self, p, timeout=10):
+        """Waits for the end; gives (status, stdout, stderr)."""
+        out, err = p.communicate(timeout=timeout)
+        return p.returncode, out, err
+
+    def run_player(self, *args, timeout=10):
+        return self.finish(self.start(*args), timeout)
+
+    def stop_with_file(self, p, timeout=10):
+        self.write(STOP_FILE, b"")
+        return self.finish(p, timeout)
+
+    def assert_still_playing(self, p, seconds):
+        time.sleep(seconds)
+        if p.poll() is not None:
+            self.fail("the player ended early: %r" % (p.communicate(),))
