@@ -7,4 +7,11 @@ namespace posix {
 // card is left to the end of the process, which silences it at once.
 void CloseSpeakerBeforeExit();
 
+// Called in the main thread just before the process stops itself (SIGTSTP)
+// and right after it continues (SIGCONT).  A device that would go on
+// sounding while the process is stopped must fall silent here, and take up
+// the current pitch again on resume.
+void SilenceSpeakerForSuspend();
+void ResumeSpeakerAfterSuspend();
+
 }  // namespace posix

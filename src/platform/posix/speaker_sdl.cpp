@@ -110,4 +110,8 @@ void CloseSpeakerBeforeExit() {
   }
 }
 
+// A sound card's stream stops with the process's threads; nothing to do.
+void SilenceSpeakerForSuspend() {}
+void ResumeSpeakerAfterSuspend() {}
+
 }  // namespace posix
