@@ -68,6 +68,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
     std::memcpy(buffer, content.data() + position, n);
     open->second.Position = position + n;
     *count = static_cast<uint16_t>(n);
+    w.Result.Calls.back().Delivered = *count;
   }
   fake::RecordResult(error);
   return error;

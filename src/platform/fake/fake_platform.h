@@ -37,6 +37,8 @@ struct Call {
   std::string Name;  // the file name of an open or probe
   uint16_t Size;     // the request size of a read
   ErrorNumber Result;
+  uint16_t Delivered = 0;  // the bytes a read delivered
+  size_t WaitsBefore = 0;  // how many waits the player had made by then
 };
 
 struct RunResult {

@@ -110,6 +110,7 @@ ErrorNumber EnterService(Operation kind, const char* name,
   }
   int nth = ++w.CallCounts[kind];
   w.Result.Calls.push_back(Call{kind, name, size, 0});
+  w.Result.Calls.back().WaitsBefore = w.Result.Waits.size();
   auto fault = w.Faults.find({kind, nth});
   return fault == w.Faults.end() ? 0 : fault->second;
 }
