@@ -1,0 +1,238 @@
+"""End-to-end tests of tonescript-check: the built program run as a user
+runs it, in a scratch directory."""
+
+import json
+import os
+import pty
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ.get("TONESCRIPT_BUILD", os.path.join(
+    os.path.dirname(__file__), "..", "..", "build"))
+CHECK = os.path.join(BUILD, "tonescript-check")
+EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+
+CLEAN = b"TONE 440 50\r\nWAIT 100\r\n"
+WARNED = b"TONE  440 50\r\ntone 880 5\r\n"
+
+
+def documents(text):
+    """The JSON documents of --json output, one per script."""
+    decoder = json.JSONDecoder()
+    found, at = [], 0
+    while at < len(text):
+        if text[at].isspace():
+            at += 1
+            continue
+        document, at = decoder.raw_decode(text, at)
+        found.append(document)
+    return found
+
+
+class CheckTestCase(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-check-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+        return name
+
+    def check(self, *args, env=None):
+        """Runs the checker in the scratch directory: (status, out, err).
+        The timeout only keeps a hang from stalling the suite."""
+        p = subprocess.run([CHECK, *args], cwd=self.dir, env=env or self.env,
+                           stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=120)
+        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode()
+
+
+class ExitStatusTest(CheckTestCase):
+    def test_status_tells_warnings_from_none_and_from_unreadable(self):
+        self.write("clean.ra", CLEAN)
+        self.write("warned.ra", WARNED)
+        os.mkdir(os.path.join(self.dir, "folder"))
+        cases = [
+            (["clean.ra"], 0),
+            (["warned.ra"], 1),
+            (["missing.ra"], 2),
+            (["folder"], 2),
+            (["clean.ra", "warned.ra"], 1),
+            (["warned.ra", "missing.ra", "clean.ra"], 2),
+            (["--json", "warned.ra"], 1),
+            (["--quiet", "clean.ra"], 0),
+            (["--no-such-option"], 2),
+            (["--json", "--quiet", "clean.ra"], 2),
+        ]
+        for args, status in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.check(*args)[0], status)
+
+    def test_a_final_line_without_line_end_is_no_warning(self):
+        self.write("s.ra", b"TONE 440 50\r\nWAIT 1")
+        status, out, _ = self.check("s.ra")
+        self.assertEqual(status, 0)
+        self.assertIn("s.ra:2: note: no-line-end-at-end", out)
+
+    def test_every_example_reads_as_meant(self):
+        for name in sorted(os.listdir(EXAMPLES)):
+            with self.subTest(example=name):
+                status, out, err = self.check(os.path.join(EXAMPLES, name))
+                self.assertEqual((status, err), (0, ""), out)
+
+
+class MessagesTest(CheckTestCase):
+    def test_unreadable_script_is_named_with_the_reason(self):
+        os.mkdir(os.path.join(self.dir, "folder"))
+        cases = [
+            ("missing.ra", "No such file or directory"),
+            ("folder", "Is a directory"),
+            ("missing/page.ra", "No such file or directory"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name=name):
+                status, out, err = self.check(name)
+                self.assertEqual(status, 2)
+                self.assertEqual(err, f"tonescript-check: {name}: {reason}\n")
+                self.assertEqual(out, "")
+
+    @unittest.skipIf(os.geteuid() == 0, "root reads any file")
+    def test_permission_denied(self):
+        self.write("locked.ra", CLEAN)
+        os.chmod(os.path.join(self.dir, "locked.ra"), 0)
+        self.assertEqual(self.check("locked.ra")[2],
+                         "tonescript-check: locked.ra: Permission denied\n")
+
+    def test_without_a_script_checks_page_ra_like_the_player(self):
+        self.assertIn("page.ra: No such file", self.check()[2])
+        self.write("page.ra", CLEAN)
+        status, out, _ = self.check()
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith('page.ra:1: "TONE 440 50"\n'), out)
+
+    def test_quiet_writes_only_the_warnings(self):
+        self.write("warned.ra", WARNED)
+        status, out, err = self.check("-q", "warned.ra")
+        lines = out.splitlines()
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 4, out)
+        for line in lines:
+            self.assertRegex(line, r"^warned\.ra:[12]: warning: [a-z0-9-]+: ")
+        self.assertEqual(err, "")
+
+    def test_help_and_version(self):
+        status, out, _ = self.check("--help")
+        self.assertEqual(status, 0)
+        for word in ("--json", "--quiet", "Exit status", "SCRIPT"):
+            self.assertIn(word, out)
+        status, out, _ = self.check("--version")
+        self.assertEqual(status, 0)
+        self.assertRegex(out, r"^tonescript-check \d+\.\d+\.\d+\n$")
+
+
+class JsonTest(CheckTestCase):
+    def test_one_document_per_script_in_order(self):
+        self.write("warned.ra", WARNED)
+        self.write("clean.ra", CLEAN)
+        status, out, err = self.check("--json", "warned.ra", "missing.ra",
+                                      "clean.ra")
+        self.assertEqual(status, 2)
+        warned, missing, clean = documents(out)
+        self.assertEqual(missing, {"file": "missing.ra",
+                                   "error": "No such file or directory"})
+        self.assertIn("missing.ra: No such file", err)
+        self.assertEqual(clean["file"], "clean.ra")
+        first = warned["lines"][0]
+        self.assertEqual(
+            {k: first[k] for k in ("line", "offset", "command", "first_text",
+                                   "second_text", "first", "second", "action",
+                                   "frequency", "divisor", "pitch_hz",
+                                   "wait_ms", "warnings")},
+            {"line": 1, "offset": 0, "command": "TONE", "first_text": "",
+             "second_text": "440", "first": 0, "second": 440,
+             "action": "tone", "frequency": 0, "divisor": None,
+             "pitch_hz": None, "wait_ms": 4400,
+             "warnings": ["space-in-column-6", "ignored-tone",
+                          "ignored-text"]})
+        summary = clean["summary"]
+        self.assertEqual(
+            {k: summary[k] for k in ("lines", "acting_lines", "pass_ms",
+                                     "first_sound_ms")},
+            {"lines": 2, "acting_lines": 2, "pass_ms": 1500,
+             "first_sound_ms": 0})
+        self.assertAlmostEqual(clean["lines"][0]["pitch_hz"],
+                               1193181 / 2711)
+        self.assertEqual(set(summary["warnings"].values()), {0})
+
+    def test_line_objects_are_capped_and_the_summary_says_so(self):
+        self.write("many.ra", b"\r" * 100_005)
+        status, out, _ = self.check("--json", "many.ra")
+        self.assertEqual(status, 0)
+        (document,) = documents(out)
+        self.assertEqual(len(document["lines"]), 100_000)
+        self.assertEqual(document["summary"]["lines"], 100_005)
+        self.assertEqual(document["summary"]["lines_omitted"], 5)
+
+
+class BoundedInputTest(CheckTestCase):
+    def test_endless_device_and_huge_line_stop_at_the_byte_limit(self):
+        self.write("huge.ra", b"A" * (17 << 20))
+        for script in ("/dev/zero", "huge.ra"):
+            with self.subTest(script=script):
+                status, out, err = self.check("--json", script)
+                self.assertEqual(status, 1)
+                (document,) = documents(out)
+                self.assertEqual(document["summary"]["lines"], 1)
+                self.assertTrue(document["summary"]["byte_limit_reached"])
+                self.assertEqual(document["summary"]["bytes_read"], 16 << 20)
+                self.assertIn("line-cut-at-255",
+                              document["lines"][0]["warnings"])
+                self.assertIn("checked only the first 16777216 bytes", err)
+
+    def test_binary_file_is_read_as_ordinary_characters(self):
+        self.write("noise.ra", bytes(range(256)) * 64)
+        status, out, _ = self.check("--json", "noise.ra")
+        self.assertEqual(status, 1)
+        (document,) = documents(out)
+        # The CR (13) ends the first line, the Ctrl-Z (26) the script.
+        _, last = document["lines"]
+        self.assertEqual(last["offset"], 14)
+        self.assertIn("text-after-ctrl-z", last["warnings"])
+
+
+class ColourTest(CheckTestCase):
+    def run_on_terminal(self, env):
+        """The output of the checker with a terminal as standard output."""
+        self.write("warned.ra", WARNED)
+        main, child = pty.openpty()
+        p = subprocess.Popen([CHECK, "warned.ra"], cwd=self.dir, env=env,
+                             stdin=subprocess.DEVNULL, stdout=child,
+                             stderr=subprocess.DEVNULL)
+        os.close(child)
+        out = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:  # the terminal closes with the checker
+                break
+            if not chunk:
+                break
+            out += chunk
+        os.close(main)
+        p.wait(timeout=60)
+        return out.decode()
+
+    def test_colour_only_on_a_terminal_without_no_color(self):
+        self.assertIn("\x1b[", self.run_on_terminal(self.env))
+        self.assertNotIn("\x1b", self.run_on_terminal(
+            dict(self.env, NO_COLOR="1")))
+        self.assertNotIn("\x1b", self.check("warned.ra")[1])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,227 @@
+// The warnings of a line: what the player does silently with it.
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "line_analysis.h"
+#include "platform/types.h"
+#include "quoted_text.h"
+
+namespace check {
+
+namespace {
+
+constexpr int64_t LongestWaitMs = 65535;
+constexpr double HighestAudibleHz = 20000;
+constexpr size_t ReadLineLength = ShortStringCapacity;
+// Column 6, where the first number begins (see script/line_fields.h).
+constexpr size_t FirstNumberIndex = 5;
+
+using Findings = std::vector<Finding>;
+
+bool IsKeyword(std::string_view command) {
+  return command == "TONE" || command == "WAIT";
+}
+
+// Letters a to z upper-cased, as the core does.
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string_view TrimmedOfSpaces(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A command that begins after column 1 loses its first letters.
+std::string_view ColumnHint(std::string_view text) {
+  std::string head(TrimmedOfSpaces(text).substr(0, 4));
+  bool indented = !text.empty() && text[0] == ' ';
+  return indented && IsKeyword(UpperCase(head))
+             ? " (the command must begin in column 1)"
+             : "";
+}
+
+void CheckCommand(const LineInput& in, Findings* out) {
+  if (in.action != Action::Nothing) return;
+  std::string upper = UpperCase(in.command);
+  if (IsKeyword(upper)) {
+    out->push_back({Warning::LowercaseKeyword,
+                    fmt::format("{} is not {}: commands are upper case, so "
+                                "the line does nothing",
+                                Quoted(in.command), upper)});
+  } else if (!TrimmedOfSpaces(in.text).empty()) {
+    out->push_back({Warning::UnknownCommand,
+                    fmt::format("{} is neither TONE nor WAIT, so the line "
+                                "does nothing{}",
+                                Quoted(in.command), ColumnHint(in.text))});
+  }
+}
+
+void CheckColumn6(const LineInput& in, Findings* out) {
+  if (in.action == Action::Nothing || !in.firstText.empty()) return;
+  if (in.text.size() <= FirstNumberIndex || in.text[FirstNumberIndex] != ' ')
+    return;
+  std::string effect =
+      in.action == Action::Wait
+          ? std::string("the line waits 0 ms")
+          : fmt::format("the frequency is 0 and {} is read as the duration",
+                        Quoted(in.secondText));
+  out->push_back(
+      {Warning::SpaceInColumn6,
+       "column 6 holds a space, so the first number is empty: " + effect});
+}
+
+std::string_view OutcomeReason(NumberOutcome outcome) {
+  switch (outcome) {
+    case NumberEmpty:
+      return "has no digits";
+    case NumberNotANumber:
+      return "is not a number";
+    case NumberOutOfRange:
+      return "is out of range (-2147483648 to 2147483647)";
+    case NumberTooManyHexDigits:
+      return "has more hexadecimal digits than 32 bits hold";
+    case NumberConverted:
+      break;
+  }
+  return "";
+}
+
+void CheckNumber(std::string_view which, const std::string& text,
+                 NumberOutcome outcome, Findings* out) {
+  if (text.empty() || outcome == NumberConverted) return;
+  out->push_back({Warning::NumberNotConverted,
+                  fmt::format("the {} number {} {} and counts as 0", which,
+                              Quoted(text), OutcomeReason(outcome))});
+}
+
+void CheckNumbers(const LineInput& in, Findings* out) {
+  if (in.action == Action::Nothing) return;
+  CheckNumber("first", in.firstText, in.firstOutcome, out);
+  if (in.action == Action::Tone) {
+    CheckNumber("second", in.secondText, in.secondOutcome, out);
+  }
+}
+
+void CheckWait(const LineInput& in, const LineReport& report, Findings* out) {
+  if (!report.waitMs) return;
+  int32_t count = in.action == Action::Wait ? in.first : in.second;
+  int64_t product = int64_t{count} * 10;
+  if (product >= 0 && product <= LongestWaitMs) return;
+  out->push_back({Warning::WaitWrapped,
+                  fmt::format("{} x 10 = {} ms does not fit 0 to 65535 ms: "
+                              "the line waits {} ms",
+                              count, product, *report.waitMs)});
+}
+
+void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
+  if (in.action != Action::Tone) return;
+  if (in.first < 0 || in.first > UINT16_MAX) {
+    out->push_back({Warning::FrequencyWrapped,
+                    fmt::format("{} does not fit 0 to 65535: its low 16 bits "
+                                "give {} Hz",
+                                in.first, *report.frequency)});
+  }
+  if (report.pitchHz && *report.pitchHz > HighestAudibleHz) {
+    out->push_back({Warning::Inaudible,
+                    fmt::format("the pitch heard is {:.2f} Hz, above 20000 Hz",
+                                *report.pitchHz)});
+  }
+  if (!report.divisor) {
+    out->push_back({Warning::IgnoredTone,
+                    fmt::format("{} Hz is below 19 Hz, so the pitch does not "
+                                "change",
+                                *report.frequency)});
+  }
+}
+
+// The text a TONE or WAIT never reads: what follows its second number, or
+// for a WAIT its first.  The first number runs from column 6 to the next
+// space; the second is the first run of non-spaces after that space.
+std::string_view UnusedText(const LineInput& in) {
+  size_t afterFirst = FirstNumberIndex + in.firstText.size() + 1;
+  if (afterFirst > in.text.size()) return {};
+  std::string_view rest = std::string_view(in.text).substr(afterFirst);
+  if (in.action == Action::Tone) {
+    size_t second = rest.find_first_not_of(' ');
+    if (second == std::string_view::npos) return {};
+    rest = rest.substr(second + in.secondText.size());
+  }
+  return TrimmedOfSpaces(rest);
+}
+
+void CheckUnusedText(const LineInput& in, Findings* out) {
+  if (in.action == Action::Nothing) return;
+  std::string_view unused = UnusedText(in);
+  if (unused.empty()) return;
+  std::string_view where = in.action == Action::Tone
+                               ? "after the second number"
+                               : "after the first number of a WAIT";
+  out->push_back({Warning::IgnoredText,
+                  fmt::format("{} {} is never read", Quoted(unused), where)});
+}
+
+void CheckLineBytes(const LineInput& in, Findings* out) {
+  size_t tab = in.text.find('\t');
+  if (tab != std::string::npos) {
+    out->push_back({Warning::TabInLine,
+                    fmt::format("column {} holds a tab, which the player "
+                                "reads as an ordinary character, not a space",
+                                tab + 1)});
+  }
+  if (in.fileLength > ReadLineLength) {
+    out->push_back(
+        {Warning::LineCutAt255,
+         fmt::format("the line has {} characters: the player reads "
+                     "the first 255 and drops the other {}",
+                     in.fileLength, in.fileLength - ReadLineLength)});
+  }
+  if (in.hasLineFeed) {
+    out->push_back({Warning::LfWithoutCr,
+                    "an LF without a CR does not end a line: the player reads "
+                    "what follows it as part of this line (the file needs "
+                    "CR LF line ends)"});
+  }
+}
+
+void CheckScriptEnd(const LineInput& in, Findings* out) {
+  if (!in.isLast) return;
+  if (in.scriptEnd == ScriptEnd::CtrlZ && in.textAfterCtrlZ) {
+    out->push_back({Warning::TextAfterCtrlZ,
+                    fmt::format("the Ctrl-Z at byte {} ends the script: the "
+                                "bytes after it are never read",
+                                in.endOffset)});
+  }
+}
+
+void CheckLastLineEnd(const LineInput& in, Findings* out) {
+  if (!in.isLast || in.scriptEnd != ScriptEnd::EndOfFile) return;
+  if (in.lineEnd != LineEnd::None || in.fileLength == 0) return;
+  out->push_back({Warning::NoLineEndAtEnd,
+                  "the last line has no CR LF; the player reads it all the "
+                  "same"});
+}
+
+}  // namespace
+
+std::vector<Finding> FindWarnings(const LineInput& input,
+                                  const LineReport& report) {
+  Findings found;
+  CheckCommand(input, &found);
+  CheckColumn6(input, &found);
+  CheckNumbers(input, &found);
+  CheckWait(input, report, &found);
+  CheckTone(input, report, &found);
+  CheckLineBytes(input, &found);
+  CheckScriptEnd(input, &found);
+  CheckUnusedText(input, &found);
+  CheckLastLineEnd(input, &found);
+  return found;
+}
+
+}  // namespace check

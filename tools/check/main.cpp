@@ -1,0 +1,134 @@
+// tonescript-check: shows how the player reads a tone script, line by line,
+// and warns about what the player will do silently.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "json_output.h"
+#include "script_check.h"
+#include "text_output.h"
+#include "warnings.h"
+
+namespace {
+
+constexpr const char* ProgramName = "tonescript-check";
+// The script the player plays when it is given none.
+constexpr const char* DefaultScript = "page.ra";
+
+enum CheckStatus { NoWarnings = 0, Warnings = 1, Unreadable = 2 };
+
+struct Options {
+  std::vector<std::string> scripts;
+  bool json = false;
+  bool quiet = false;
+};
+
+bool ColourWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  bool refused = noColour != nullptr && noColour[0] != '\0';
+  return !refused && isatty(STDOUT_FILENO);
+}
+
+void Complain(const std::string& script, const std::string& reason) {
+  std::cout.flush();
+  std::cerr << ProgramName << ": " << script << ": " << reason << '\n';
+}
+
+CheckStatus StatusOf(const check::CheckResult& result) {
+  if (result.error != 0) return Unreadable;
+  return check::CountedWarnings(result.summary) > 0 ? Warnings : NoWarnings;
+}
+
+void ComplainAboutLimit(const std::string& script,
+                        const check::ScriptSummary& summary) {
+  if (!summary.byteLimitReached) return;
+  Complain(script, "checked only the first " +
+                       std::to_string(summary.bytesRead) +
+                       " bytes; the rest is not checked");
+}
+
+CheckStatus CheckAsText(const std::string& script,
+                        const check::TextOptions& options) {
+  check::TextReport report(std::cout, script, options);
+  check::CheckResult result = check::CheckScript(
+      script, [&](const check::LineReport& line) { report.Line(line); });
+  if (result.error != 0) {
+    Complain(script, std::strerror(result.error));
+  } else {
+    report.Summary(result.summary);
+  }
+  ComplainAboutLimit(script, result.summary);
+  return StatusOf(result);
+}
+
+CheckStatus CheckAsJson(const std::string& script) {
+  check::JsonReport report(std::cout, script);
+  check::CheckResult result = check::CheckScript(
+      script, [&](const check::LineReport& line) { report.Line(line); });
+  std::string error = result.error != 0 ? std::strerror(result.error) : "";
+  report.Finish(result.summary, error);
+  if (!error.empty()) Complain(script, error);
+  ComplainAboutLimit(script, result.summary);
+  return StatusOf(result);
+}
+
+void DeclareOptions(CLI::App* app, Options* options) {
+  app->add_option("SCRIPT", options->scripts,
+                  "Tone scripts to check (default: page.ra, as the player)")
+      ->type_name("");
+  CLI::Option* json = app->add_flag(
+      "--json", options->json,
+      "Write one JSON document per script instead of text (see the man "
+      "page for its keys)");
+  app->add_flag("-q,--quiet", options->quiet,
+                "Write only the warnings, one per line as FILE:LINE: "
+                "warning: NAME: DETAIL")
+      ->excludes(json);
+  app->set_version_flag("--version",
+                        std::string(ProgramName) + " " + TONESCRIPT_VERSION,
+                        "Print the version and exit");
+  app->footer(
+      "For every line it shows the byte offset, the command and number "
+      "fields as the player cuts them, the numbers, and what the line does "
+      "(tone, wait or nothing), then warnings; at the end a summary of one "
+      "pass.  Nothing is played or changed.\n\n"
+      "Exit status: 0 no warnings, 1 warnings, 2 a script could not be read "
+      "or the command line is wrong.\n"
+      "Colour only on a terminal, and never when NO_COLOR is set.\n\n"
+      "Example: tonescript-check -q page.ra   (silent when the player will "
+      "read every line as meant)\n"
+      "See tonescript-check(1) for every warning and the JSON keys.");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Shows how the tone player reads a script, line by line, and warns "
+      "about what it will do silently.",
+      ProgramName};
+  Options options;
+  DeclareOptions(&app, &options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? NoWarnings : Unreadable;
+  }
+  if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
+
+  check::TextOptions text{options.quiet, ColourWanted()};
+  int status = NoWarnings;
+  for (size_t i = 0; i < options.scripts.size(); i++) {
+    const std::string& script = options.scripts[i];
+    if (i > 0 && !options.json && !options.quiet) std::cout << '\n';
+    CheckStatus result =
+        options.json ? CheckAsJson(script) : CheckAsText(script, text);
+    if (result > status) status = result;
+  }
+  return status;
+}
