@@ -16,22 +16,13 @@ constexpr double KaiserBeta = 20.0;
 // first sidelobes.
 constexpr double HarmonicGuardBins = 12.0;
 
-double BesselI0(double x) {
-  const double q = x * x / 4.0;
-  double term = 1.0, sum = 1.0;
-  for (int k = 1; term > sum * 1e-18; ++k) {
-    term *= q / (static_cast<double>(k) * k);
-    sum += term;
-  }
-  return sum;
-}
-
 std::vector<double> KaiserWindow(std::size_t n) {
   std::vector<double> window(n);
-  const double norm = BesselI0(KaiserBeta);
+  const double norm = std::cyl_bessel_i(0.0, KaiserBeta);
   for (std::size_t i = 0; i < n; ++i) {
     const double x = 2.0 * i / (n - 1) - 1.0;
-    window[i] = BesselI0(KaiserBeta * std::sqrt(1.0 - x * x)) / norm;
+    window[i] =
+        std::cyl_bessel_i(0.0, KaiserBeta * std::sqrt(1.0 - x * x)) / norm;
   }
   return window;
 }

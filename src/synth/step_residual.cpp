@@ -12,18 +12,6 @@ constexpr int P = StepResidual::Segments;
 // Grid points tau_m = -N + m / P, m = 0..GridPoints-1, span the kernel.
 constexpr int GridPoints = 2 * N * P + 1;
 
-// Modified Bessel function of the first kind, order 0 (power series; the
-// terms shrink fast enough for the window's arguments).
-double BesselI0(double x) {
-  const double q = x * x / 4.0;
-  double term = 1.0, sum = 1.0;
-  for (int k = 1; term > sum * 1e-18; ++k) {
-    term *= q / (static_cast<double>(k) * k);
-    sum += term;
-  }
-  return sum;
-}
-
 // The unnormalised kernel: a windowed sinc, zero outside |tau| <= N.
 double Kernel(double tau) {
   const double x = tau / N;
@@ -31,8 +19,8 @@ double Kernel(double tau) {
   const double arg = 2.0 * Pi * StepResidual::Cutoff * tau;
   const double sinc = tau == 0.0 ? 1.0 : std::sin(arg) / arg;
   const double window =
-      BesselI0(StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
-      BesselI0(StepResidual::KaiserBeta);
+      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
+      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta);
   return 2.0 * StepResidual::Cutoff * sinc * window;
 }
 
