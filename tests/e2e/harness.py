@@ -63,6 +63,22 @@ class PlayerTestCase(unittest.TestCase):
         self.write(STOP_FILE, b"")
         return self.finish(p, timeout)
 
+    def wait_until_sleeping(self, p, timeout=5.0):
+        """Waits until the player's main thread sleeps in a wait (Linux on
+        x86-64: clock_nanosleep, ppoll, pselect6, rt_sigtimedwait)."""
+        sleeping = {"230", "271", "270", "128", "7", "23"}
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and p.poll() is None:
+            try:
+                with open("/proc/%d/syscall" % p.pid) as f:
+                    if f.read().split(" ")[0] in sleeping:
+                        return
+            except OSError:
+                time.sleep(0.3)  # no such file here: a plain delay
+                return
+            time.sleep(0.005)
+        self.fail("the player never began a wait")
+
     def assert_still_playing(self, p, seconds):
         time.sleep(seconds)
         if p.poll() is not None:
