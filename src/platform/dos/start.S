@@ -1,0 +1,62 @@
+// The start of TONESCR.COM and the entries of its interrupt handlers.
+//
+// DOS loads a .COM at offset 100h of one segment with CS = DS = ES = SS and
+// jumps to its first byte, which the linker script makes _start.  The C++
+// code is gcc's -m16 output: real-mode code with 32-bit operands and
+// 32-bit return addresses, which needs a 386 and a stack pointer whose upper
+// half is zero.
+        .code16
+
+        .section .start, "ax"
+        .globl _start
+_start:
+        cld
+        movzwl  %sp, %esp
+        // .bss is not stored in the file and DOS leaves whatever was in
+        // memory there: clear it, so that every global starts at zero.
+        movw    $BssStart, %di
+        movw    $BssEnd, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        calll   main
+        // main never returns; should it, its low byte is the return code.
+        movb    $0x4c, %ah
+        int     $0x21
+
+        .text
+
+// Interrupt 1Bh, raised by the BIOS when the break key is pressed (the BIOS
+// has already queued the key entry with both codes 0).  It may interrupt
+// any code, DOS and the BIOS included, on any stack, so it touches nothing
+// but the one byte that OnBreakKey would set, through CS.  The previous
+// handler is not called.
+        .globl  BreakKeyEntry
+BreakKeyEntry:
+        movb    $1, %cs:BreakPending
+        iret
+
+// Interrupt 24h, called by DOS when a device fails during one of its
+// services.  Answers "fail" at once, so that the service returns with carry
+// set, and leaves the device error code (the low byte of DI) for the file
+// services to turn into 150 plus that code.  DOS expects AL to carry the
+// answer and every other register kept but AH.
+        .globl  DeviceErrorEntry
+DeviceErrorEntry:
+        movw    %di, %ax
+        movb    %al, %cs:DeviceErrorCode
+        movb    $1, %cs:DeviceErrorRaised
+        movb    $3, %al
+        iret
+
+// Interrupt 23h, called by DOS when it sees the break signal during one of
+// its services, with the registers of the program's call.  The program ends
+// here: the C++ side never returns into DOS.
+        .globl  SystemBreakEntry
+SystemBreakEntry:
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        movzwl  %sp, %esp
+        calll   SystemBreakFromInterrupt

@@ -1,0 +1,171 @@
+"""One run of DOSBox on a scratch folder mounted as C:, with a batch file
+that runs TONESCR.COM and records its return code in RC.TXT.
+
+DOSBox itself always exits 0, so the batch file writes the program's return
+code with a descending chain of IF ERRORLEVEL tests.  Standard output is
+redirected inside DOS into OUT.TXT.  Every DOSBox is started under
+`timeout` in a session of its own and killed with it at the end."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import shared_table  # noqa: E402
+
+BUILD = os.environ.get("TONESCRIPT_BUILD",
+                       os.path.join(HERE, "..", "..", "build"))
+PROGRAM = os.path.join(BUILD, "TONESCR.COM")
+# Emulated time runs at a fixed rate, so every run counts the same loops.
+CYCLES = 20000
+
+
+def dosbox_missing():
+    """Why DOSBox cannot run here, or None."""
+    if shutil.which("dosbox") is None:
+        return "dosbox is not installed (apt-get install dosbox)"
+    if not os.path.exists(PROGRAM):
+        return "%s has not been built" % PROGRAM
+    return None
+
+
+def dos_line(text):
+    return text.encode("latin-1") + b"\r\n"
+
+
+def return_code_chain():
+    """Batch lines that write the return code into RC.TXT."""
+    lines = ["IF ERRORLEVEL %d GOTO E%d" % (n, n) for n in range(255, -1, -1)]
+    lines.append("GOTO DONE")
+    for n in range(255, -1, -1):
+        lines += [":E%d" % n, "ECHO %d> RC.TXT" % n, "GOTO DONE"]
+    lines.append(":DONE")
+    return lines
+
+
+def config(drive, captures, autoexec):
+    return "\n".join([
+        "[sdl]", "output=surface",
+        "[dosbox]", "captures=%s" % captures,
+        "[cpu]", "core=normal", "cycles=fixed %d" % CYCLES,
+        "[speaker]", "pcspeaker=true",
+        "[autoexec]", "mount c \"%s\"" % drive, "c:", *autoexec, "exit", ""])
+
+
+class Session:
+    """A scratch C: drive and the DOSBox that runs one batch file on it."""
+
+    def __init__(self, display=None):
+        self.root = tempfile.mkdtemp(prefix="tonescript-dos-")
+        self.drive = os.path.join(self.root, "c")
+        self.captures = os.path.join(self.root, "captures")
+        os.mkdir(self.drive)
+        os.mkdir(self.captures)
+        shutil.copy(PROGRAM, os.path.join(self.drive, "TONESCR.COM"))
+        self.display = display
+        self.process = None
+
+    def close(self):
+        self.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, name):
+        """The host path of a DOS name; DOSBox sees host files whose names
+        are upper case at once."""
+        return os.path.join(self.drive, name.upper().replace("\\", "/"))
+
+    def write_batch(self, lines):
+        with open(self.path("RUN.BAT"), "wb") as f:
+            f.write(b"".join(dos_line(line) for line in lines))
+
+    def start(self, limit):
+        """Starts DOSBox on RUN.BAT; it ends by itself after `limit`
+        seconds at the latest."""
+        conf = os.path.join(self.root, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(config(self.drive, self.captures, ["CALL RUN.BAT"]))
+        env = dict(os.environ, HOME=self.root, SDL_AUDIODRIVER="dummy")
+        if self.display is None:
+            env["SDL_VIDEODRIVER"] = "dummy"
+        else:
+            env["DISPLAY"] = self.display
+        self.process = subprocess.Popen(
+            ["timeout", "-k", "2", str(limit), "dosbox", "-conf", conf,
+             "-noconsole"],
+            cwd=self.root, env=env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+
+    def dosbox_pid(self):
+        """The pid of DOSBox, the child of `timeout`, or None."""
+        pid = self.process.pid
+        try:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_until(self, condition, limit):
+        """Polls `condition` until it holds; False when DOSBox ended or
+        `limit` seconds passed first."""
+        end = time.monotonic() + limit
+        while time.monotonic() < end and self.running():
+            if condition():
+                return True
+            time.sleep(0.01)
+        return condition()
+
+    def wait_until_open(self, name, limit=20):
+        """Waits until the program holds the file `name` open."""
+        path = self.path(name)
+        return self.wait_until(
+            lambda: (self.dosbox_pid() is not None
+                     and shared_table.holds_open(self.dosbox_pid(), path)),
+            limit)
+
+    def finish(self, limit=30):
+        """Waits for DOSBox to end; gives (return code or None, output)."""
+        try:
+            self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            self.kill()
+        return self.result()
+
+    def result(self):
+        try:
+            with open(self.path("RC.TXT"), "rb") as f:
+                status = int(f.read().strip())
+        except (OSError, ValueError):
+            status = None
+        try:
+            with open(self.path("OUT.TXT"), "rb") as f:
+                output = f.read()
+        except OSError:
+            output = None
+        return status, output
+
+    def kill(self):
+        if self.process is None or self.process.poll() is not None:
+            return
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+
+
+def player_command(args):
+    """The batch line that runs the player with the case's arguments."""
+    tail = " ".join(args).replace("/", "\\")
+    return "TONESCR.COM %s > OUT.TXT" % tail if tail else \
+        "TONESCR.COM > OUT.TXT"

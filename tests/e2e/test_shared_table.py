@@ -1,0 +1,148 @@
+"""The shared table of cases (shared_cases.json) against the Linux player.
+TONESCR.COM is held to the same table in tests/dos.  The keys go to the
+player's terminal, a pseudo-terminal; the break key is SIGINT; the sound is
+recorded by SDL's disk driver."""
+
+import array
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+import shared_table
+import tone_segments
+
+BUILD = os.environ.get("TONESCRIPT_BUILD", os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build"))
+PLAYER = os.path.join(BUILD, "tonescript")
+TABLE = shared_table.load()
+KEYS = {"escape": b"\x1b", "a": b"a"}
+# The disk driver: float32 mono samples at 48 kHz, without a header.
+DISK_RATE = 48000
+CAPTURE_SECONDS = 3.0
+
+
+class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-table-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.master, slave = pty.openpty()
+        self.addCleanup(os.close, self.master)
+        self.addCleanup(os.close, slave)
+        self.slave = slave
+
+    def start(self, case, env):
+        slave = self.slave
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        p = subprocess.Popen([PLAYER, *case["args"]], cwd=self.dir, env=env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, preexec_fn=take_terminal)
+        self.addCleanup(self.kill, p)
+        return p
+
+    def kill(self, p):
+        if p.poll() is None:
+            p.kill()
+        p.communicate()
+
+    def wait_until(self, p, condition, limit=10):
+        end = time.monotonic() + limit
+        while time.monotonic() < end and p.poll() is None:
+            if condition():
+                return True
+            time.sleep(0.005)
+        return condition()
+
+    def terminal_output(self):
+        out = b""
+        while select.select([self.master], [], [], 0.1)[0]:
+            try:
+                out += os.read(self.master, 4096)
+            except OSError:
+                break
+        return out
+
+    def act(self, p, action):
+        if "create" in action:
+            open(os.path.join(self.dir, action["create"]), "wb").close()
+        if "delete" in action:
+            os.remove(os.path.join(self.dir, action["delete"]))
+        key = action.get("key")
+        if key == "break":
+            p.send_signal(signal.SIGINT)
+        elif key is not None:
+            # Typed once the player reads single keys.
+            self.assertTrue(self.wait_until(p, lambda: not termios.tcgetattr(
+                self.slave)[3] & termios.ICANON), "no key mode")
+            os.write(self.master, KEYS[key])
+        if "then" in action:
+            time.sleep(1)
+            self.act(p, action["then"])
+
+    def run_case(self, case):
+        shared_table.lay_out(case, self.dir)
+        p = self.start(case, dict(os.environ, SDL_AUDIODRIVER="dummy"))
+        action = case.get("while_playing")
+        if action:
+            script = os.path.join(self.dir, shared_table.script_name(case))
+            self.assertTrue(self.wait_until(
+                p, lambda: shared_table.holds_open(p.pid, script)),
+                "the player never opened its script")
+            self.act(p, action)
+        out, err = p.communicate(timeout=20)
+        return p.returncode, out, err
+
+    def test_shared_cases(self):
+        for case in TABLE["cases"]:
+            with self.subTest(case["name"]):
+                for name in os.listdir(self.dir):
+                    path = os.path.join(self.dir, name)
+                    if os.path.isdir(path):
+                        shutil.rmtree(path)
+                    else:
+                        os.remove(path)
+                expect = case["expect"]
+                self.assertEqual(
+                    self.run_case(case),
+                    (expect["status"], shared_table.expected_output(expect),
+                     b""))
+                if case.get("while_playing", {}).get("key") == "break":
+                    self.assertIn(b"^C", self.terminal_output())
+
+    def test_tones(self):
+        for case in TABLE["sound"]:
+            with self.subTest(case["name"]):
+                recording = os.path.join(self.dir, "%s.raw" % len(
+                    os.listdir(self.dir)))
+                shared_table.lay_out(case, self.dir)
+                p = self.start(case, dict(os.environ, SDL_AUDIODRIVER="disk",
+                                          SDL_DISKAUDIOFILE=recording))
+                self.assertTrue(self.wait_until(
+                    p, lambda: os.path.exists(recording) and
+                    os.path.getsize(recording) > CAPTURE_SECONDS * DISK_RATE * 4,
+                    limit=20), "the recording never grew")
+                open(os.path.join(self.dir, shared_table.STOP_FILE),
+                     "wb").close()
+                p.communicate(timeout=20)
+                self.assertEqual(p.returncode, 0)
+                os.remove(os.path.join(self.dir, shared_table.STOP_FILE))
+                samples = array.array("f")
+                with open(recording, "rb") as f:
+                    samples.frombytes(f.read())
+                self.check_tone_loop(case["name"], DISK_RATE, samples,
+                                     case["tones"])
+
+
+if __name__ == "__main__":
+    unittest.main()
