@@ -1,10 +1,10 @@
-// The wait: an absolute sleep on CLOCK_MONOTONIC until the chained deadline.
+// The wait: a sleep on CLOCK_MONOTONIC until the chained deadline, which
+// only the operating system's break signal cuts short.
 #include "platform/clock.h"
 
-#include <errno.h>
-#include <time.h>
-
 #include "platform/posix/monotonic.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/sleep_until.h"
 #include "platform/posix/wait_chain.h"
 
 namespace {
@@ -12,14 +12,16 @@ namespace {
 bool hasDeadline = false;
 int64_t lastDeadline = 0;
 
-void SleepUntil(int64_t deadline) {
-  timespec until;
-  until.tv_sec = static_cast<time_t>(deadline / posix::NanosecondsPerSecond);
-  until.tv_nsec = static_cast<long>(deadline % posix::NanosecondsPerSecond);
-  // With TIMER_ABSTIME a signal handler's interruption resumes towards the
-  // same deadline, so nothing is lost or added by retrying.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) ==
-         EINTR) {
+// Sleeps to the absolute deadline, however often a signal or a key wakes
+// the sleep, so nothing is lost or added.  The caught signals are acted on
+// at every wake: the system break ends the process here, a suspend returns
+// after the process was continued (the chain then restarts), and the break
+// key only takes effect at the poll after the wait.
+void SleepUntilDeadline(int64_t deadline) {
+  for (;;) {
+    posix::ServiceSignals();
+    if (posix::MonotonicNanoseconds() >= deadline) return;
+    posix::SleepUntil(deadline);
   }
 }
 
@@ -38,9 +40,12 @@ int64_t CurrentChainStart() {
 void PlatformCalibrateWait() { hasDeadline = false; }
 
 void PlatformWaitMilliseconds(uint16_t milliseconds) {
+  // A suspend pending from before the wait is taken first, so that the
+  // wait starts after it.
+  posix::ServiceSignals();
   int64_t deadline = posix::CurrentChainStart() +
                      milliseconds * posix::NanosecondsPerMillisecond;
-  SleepUntil(deadline);
+  SleepUntilDeadline(deadline);
   lastDeadline = deadline;
   hasDeadline = true;
 }

@@ -1,12 +1,18 @@
 // The file services on open(2), read(2) and close(2).
+//
+// Each service first acts on the signals that came (the system break ends
+// the process there), and a call that may wait (the open of a FIFO, a read
+// from a pipe) is ended by a caught signal and then retried.
 #include "platform/file.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/signals.h"
 
 namespace {
 
@@ -32,9 +38,27 @@ ErrorNumber RefuseDirectory(int descriptor) {
   return 0;
 }
 
+int OpenInterruptibly(const char* name, int flags) {
+  for (;;) {
+    posix::ServiceSignals();
+    if (flags & O_NONBLOCK) return open(name, flags);  // never waits
+    posix::InterruptibleSection section;
+    int descriptor = open(name, flags);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
+  }
+}
+
+// False when a caught signal came first; ppoll lets it in only while it
+// sleeps, so none is missed between the flags and the wait.
+bool AwaitReadable(FileHandle handle) {
+  pollfd file = {handle, POLLIN, 0};
+  return ppoll(&file, 1, nullptr, posix::SleepMask()) >= 0 || errno != EINTR;
+}
+
 ErrorNumber OpenWithFlags(const char* name, int extraFlags,
                           FileHandle* handle) {
-  int descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
+  int descriptor =
+      OpenInterruptibly(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
   if (descriptor < 0) return LastError();
   ErrorNumber error = RefuseDirectory(descriptor);
   if (error != 0) return error;
@@ -59,9 +83,12 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count) {
   if (capacity > MaxReadSize) capacity = MaxReadSize;
   ssize_t delivered;
-  do {
+  for (;;) {
+    posix::ServiceSignals();
+    if (!AwaitReadable(handle)) continue;
     delivered = read(handle, buffer, capacity);
-  } while (delivered < 0 && errno == EINTR);
+    if (delivered >= 0 || errno != EINTR) break;
+  }
   if (delivered < 0) {
     *count = 0;
     return LastError();
@@ -71,6 +98,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
 }
 
 ErrorNumber PlatformCloseFile(FileHandle handle) {
+  posix::ServiceSignals();
   // On Linux the descriptor is released even when close reports EINTR, and a
   // second close could hit a descriptor opened meanwhile: never retry.
   if (close(handle) != 0 && errno != EINTR) return LastError();

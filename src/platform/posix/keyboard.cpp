@@ -1,20 +1,50 @@
-// Keyboard services on a terminal.
+// Keyboard services on the controlling terminal.
 //
-// Not yet read: the queue is always empty and the break key has no handler.
-// The terminal's single-key mode and SIGINT as the break key come with the
-// signal handling in process.cpp.
+// The keys come from the terminal through the key decoder into a small
+// queue, read as they arrive (also during a wait); SIGINT is the break key.
 #include "platform/keyboard.h"
 
-#include <unistd.h>
+#include <signal.h>
 
-bool PlatformKeyAvailable() { return false; }
+#include "platform/posix/key_input.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/sleep_until.h"
+#include "platform/posix/terminal.h"
+#include "stop/stop_requests.h"
 
-// The core only reads after PlatformKeyAvailable said yes; should it read
-// from the empty queue, it waits, as for a key that never comes.
-KeyEntry PlatformReadKey() {
-  for (;;) pause();
+namespace {
+
+void OnBreakKeySignal() {
+  OnBreakKey();
+  posix::QueueBreakEntry();
 }
 
-void PlatformInstallKeyboard() {}
+}  // namespace
 
-void PlatformRestoreKeyboard() {}
+bool PlatformKeyAvailable() {
+  // A break key pressed during the wait is queued here, so that the poll
+  // after the wait sees it even without a terminal.
+  posix::ServiceSignals();
+  posix::TakeKeyInput();
+  return posix::KeysQueued();
+}
+
+KeyEntry PlatformReadKey() {
+  for (;;) {
+    posix::ServiceSignals();
+    posix::TakeKeyInput();
+    if (posix::KeysQueued()) return posix::TakeQueuedKey();
+    posix::SleepUntil(posix::HeldKeysDeadline());
+  }
+}
+
+void PlatformInstallKeyboard() {
+  posix::CatchSignal(SIGINT, OnBreakKeySignal);
+  posix::OpenTerminal();
+  posix::EnterKeyMode();
+}
+
+void PlatformRestoreKeyboard() {
+  posix::LeaveKeyMode();
+  posix::ReleaseSignal(SIGINT);
+}

@@ -3,21 +3,41 @@
 #include "platform/process.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include "platform/posix/signals.h"
 #include "platform/posix/speaker_output.h"
+#include "platform/posix/suspend.h"
+#include "platform/posix/terminal.h"
+#include "stop/stop_requests.h"
 
 // SIGPIPE is ignored by main for the whole life of the process, so that a
 // closed or broken standard output turns into a failed write, never into a
 // death by signal, and the exit status still carries the error number.
 //
-// The stop requests of the operating system belong here: SIGTERM, SIGHUP
-// and SIGQUIT become the system break (OnSystemBreak), SIGINT the break key
-// (OnBreakKey).  Their handlers will only set volatile sig_atomic_t flags;
-// these two functions will save and put back the previous actions.
-void PlatformInstallProcessHandlers() {}
+// SIGTERM, SIGHUP and SIGQUIT are the operating system's break signal;
+// SIGTSTP and SIGCONT the job control around a suspend.  SIGINT, the break
+// key, belongs to the keyboard.
+namespace {
 
-void PlatformRestoreProcessHandlers() {}
+constexpr int SystemBreakSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
+
+void PlatformInstallProcessHandlers() {
+  for (int number : SystemBreakSignals) {
+    posix::CatchSignal(number, OnSystemBreak);
+  }
+  posix::CatchSignal(SIGTSTP, posix::SuspendProcess);
+  posix::CatchSignal(SIGCONT, posix::RefreshKeyMode);
+}
+
+void PlatformRestoreProcessHandlers() {
+  for (int number : SystemBreakSignals) posix::ReleaseSignal(number);
+  posix::ReleaseSignal(SIGTSTP);
+  posix::ReleaseSignal(SIGCONT);
+}
 
 void PlatformWriteReport(const uint8_t* text, uint8_t length) {
   // One write, so that the line reaches a pipe in one piece.

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 // A terminal is always in text mode and keeps its own colours.
@@ -13,6 +15,13 @@ void PlatformWriteScreen(const uint8_t* text, uint8_t length) {
   // the text has no screen to go to.
   int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) return;
+  // With SIGTTOU blocked a player in the background writes like any other
+  // background job instead of being stopped by a terminal set to TOSTOP.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t saved;
+  pthread_sigmask(SIG_BLOCK, &ttou, &saved);
   while (length > 0) {
     ssize_t written = write(terminal, text, length);
     if (written < 0 && errno == EINTR) continue;
@@ -21,4 +30,5 @@ void PlatformWriteScreen(const uint8_t* text, uint8_t length) {
     length = static_cast<uint8_t>(length - written);
   }
   close(terminal);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""How long the player takes to end after a stop request: from creating
+the stop file, and from typing ESC on its terminal (a pseudo-terminal made
+here), to the end of the process, for scripts of short lines.
+
+Usage: stop_latency.py BUILD_DIR [ROUNDS]   (prints a table)
+"""
+
+import fcntl
+import os
+import pty
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+
+def crlf(*lines):
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+SCRIPTS = {
+    "10 ms lines": crlf("TONE 440 1", "TONE 880 1"),
+    "50 ms lines": crlf("TONE 440 5", "TONE 880 5"),
+}
+
+
+def start(player, directory, terminal=None):
+    def take_terminal():
+        os.setsid()
+        if terminal is not None:
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    return subprocess.Popen([player], cwd=directory, env=env,
+                            stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL,
+                            preexec_fn=take_terminal)
+
+
+def wait_for_key_mode(terminal):
+    end = time.monotonic() + 5
+    while termios.tcgetattr(terminal)[3] & termios.ICANON:
+        if time.monotonic() > end:
+            raise RuntimeError("the terminal never left canonical mode")
+        time.sleep(0.005)
+
+
+def one_round(player, directory, script, by_key):
+    with open(os.path.join(directory, "page.ra"), "wb") as f:
+        f.write(script)
+    master, slave = pty.openpty() if by_key else (None, None)
+    try:
+        p = start(player, directory, slave)
+        if by_key:
+            wait_for_key_mode(slave)
+        # A random moment within a pass, so the mean covers the line's
+        # phase.
+        time.sleep(0.3 + random.random() * 0.1)
+        began = time.monotonic()
+        if by_key:
+            os.write(master, b"\x1b")
+        else:
+            open(os.path.join(directory, "STPSND.ELE"), "wb").close()
+        p.wait(timeout=10)
+        took = time.monotonic() - began
+        if p.returncode != 0:
+            raise RuntimeError("exit status %d" % p.returncode)
+        return took
+    finally:
+        stop = os.path.join(directory, "STPSND.ELE")
+        if os.path.exists(stop):
+            os.remove(stop)
+        for fd in (master, slave):
+            if fd is not None:
+                os.close(fd)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    player = os.path.join(sys.argv[1], "tonescript")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    directory = tempfile.mkdtemp(prefix="stop-latency-")
+    try:
+        print("%-14s %-10s %8s %8s %8s" % ("script", "request", "min ms",
+                                          "mean ms", "max ms"))
+        for name, script in SCRIPTS.items():
+            for request, by_key in (("stop file", False), ("ESC", True)):
+                times = [one_round(player, directory, script, by_key)
+                         for _ in range(rounds)]
+                print("%-14s %-10s %8.1f %8.1f %8.1f" % (
+                    name, request, 1000 * min(times),
+                    1000 * sum(times) / len(times), 1000 * max(times)))
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

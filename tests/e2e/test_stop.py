@@ -1,0 +1,411 @@
+"""Stopping the built player: ESC and other keys on its terminal, the break
+key, the operating system's break signals, job control and the stop file.
+
+The terminal is a pseudo-terminal made here, so the tests need none."""
+
+import errno
+import fcntl
+import os
+import pty
+import select
+import signal
+import subprocess
+import termios
+import time
+import unittest
+
+from harness import PLAYER, STOP_FILE, PlayerTestCase, crlf
+
+ESC = b"\x1b"
+CTRL_C = b"\x03"
+CTRL_Z = b"\x1a"
+BREAK_MARK = b"^C\r\n"
+LFLAG = 3
+
+# Lines of 10 ms: the player polls the keyboard after each.
+SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
+TEN_SECONDS = crlf("TONE 440 1000")
+
+
+class TerminalTestCase(PlayerTestCase):
+    """A fresh pseudo-terminal per test; `before` holds its settings."""
+
+    def setUp(self):
+        super().setUp()
+        self.master, self.slave = pty.openpty()
+        self.addCleanup(os.close, self.master)
+        self.addCleanup(os.close, self.slave)
+        settings = termios.tcgetattr(self.slave)
+        # So that what is read from the master is what the player wrote.
+        settings[1] &= ~termios.ONLCR
+        termios.tcsetattr(self.slave, termios.TCSANOW, settings)
+        self.before = termios.tcgetattr(self.slave)
+        self.output = b""
+
+    def settings(self):
+        return termios.tcgetattr(self.slave)
+
+    def start_on_terminal(self, *args, stdin=subprocess.DEVNULL):
+        """The player as the leader of a session whose controlling
+        terminal is the pseudo-terminal; standard input is not it."""
+        slave = self.slave
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        p = subprocess.Popen([PLAYER, *args], cwd=self.dir, env=self.env,
+                             stdin=stdin, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, preexec_fn=take_terminal)
+        self.processes.append(p)
+        return p
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def read_terminal(self, seconds=0.2):
+        """Collects what reaches the terminal for `seconds`."""
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                return self.output
+            try:
+                self.output += os.read(self.master, 4096)
+            except OSError as e:
+                if e.errno != errno.EIO:
+                    raise
+                return self.output
+
+    def wait_for_key_mode(self, timeout=5.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            lflag = self.settings()[LFLAG]
+            if not lflag & termios.ICANON:
+                return lflag
+            time.sleep(0.01)
+        self.fail("the terminal never left canonical mode")
+
+    def assert_restored(self):
+        self.assertEqual(self.settings(), self.before)
+
+
+class KeysTest(TerminalTestCase):
+    def test_key_mode_keeps_signals_and_esc_stops_with_0(self):
+        # Standard input holds an ESC too: only the terminal is the
+        # keyboard.
+        self.write("stdin", ESC * 2)
+        self.write("page.ra", SHORT_LINES)
+        with open(self.path("stdin"), "rb") as stdin:
+            p = self.start_on_terminal(stdin=stdin)
+        lflag = self.wait_for_key_mode()
+        self.assertFalse(lflag & termios.ECHO)
+        self.assertTrue(lflag & termios.ISIG)
+        self.assert_still_playing(p, 0.5)
+        self.type(ESC)
+        self.assertEqual(self.finish(p, timeout=5), (0, b"", b""))
+        self.assert_restored()
+        self.assertEqual(self.read_terminal(), b"", "no echo, no output")
+
+    def test_keys_other_than_esc_do_not_stop(self):
+        self.write("page.ra", SHORT_LINES)
+        p = self.start_on_terminal()
+        self.wait_for_key_mode()
+        keys = [b"\x1b[A", b"\x1bOB", b"\x1b[1;5D", b"\x1b[5~", b"\x1bOP",
+                b"\x1b[24~", b"\x1bx", b"q", b"\r", b"\x00"]
+        for key in keys:
+            self.type(key)
+            time.sleep(0.02)
+        self.assert_still_playing(p, 1.0)
+        self.type(ESC)
+        self.assertEqual(self.finish(p, timeout=5), (0, b"", b""))
+        self.assert_restored()
+
+
+class BreakTest(TerminalTestCase):
+    def test_ctrl_c_writes_the_mark_on_the_terminal_only(self):
+        self.write("page.ra", SHORT_LINES)
+        p = self.start_on_terminal()
+        self.wait_for_key_mode()
+        self.type(CTRL_C)
+        self.assertEqual(self.finish(p, timeout=5), (255, b"", b""))
+        self.assertEqual(self.read_terminal(), BREAK_MARK)
+        self.assert_restored()
+
+    def test_break_key_waits_for_the_end_of_the_wait(self):
+        self.write("page.ra", crlf("WAIT 150"))
+        p = self.start_on_terminal()
+        self.wait_for_key_mode()
+        self.type(CTRL_C)
+        self.assert_still_playing(p, 0.5)
+        self.assertEqual(self.finish(p, timeout=5), (255, b"", b""))
+        self.assertEqual(self.read_terminal(), BREAK_MARK)
+
+    def test_break_signals_end_a_long_wait_at_once(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal.Signals(sig).name):
+                self.write("page.ra", TEN_SECONDS)
+                p = self.start_on_terminal()
+                self.wait_for_key_mode()
+                self.wait_until_sleeping(p)
+                p.send_signal(sig)
+                self.assertEqual(self.finish(p, timeout=3), (255, b"", b""))
+                self.assert_restored()
+                self.assertEqual(self.read_terminal(), b"")
+
+    def test_break_key_pending_at_a_break_signal_writes_the_mark(self):
+        self.write("page.ra", TEN_SECONDS)
+        p = self.start_on_terminal()
+        self.wait_for_key_mode()
+        self.type(CTRL_C)
+        self.assert_still_playing(p, 0.3)
+        p.send_signal(signal.SIGTERM)
+        self.assertEqual(self.finish(p, timeout=3), (255, b"", b""))
+        self.assertEqual(self.read_terminal(), BREAK_MARK)
+        self.assert_restored()
+
+
+class WithoutTerminalTest(PlayerTestCase):
+    """No controlling terminal: no keys, and the mark has nowhere to go."""
+
+    def test_signals_end_with_255_and_no_output(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(sig).name):
+                self.write("page.ra", SHORT_LINES)
+                p = self.start(start_new_session=True)
+                self.assert_still_playing(p, 0.3)
+                p.send_signal(sig)
+                self.assertEqual(self.finish(p, timeout=5), (255, b"", b""))
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        # As under nohup, or for a background job of a shell without job
+        # control.
+        def ignore():
+            os.setsid()
+            for sig in (signal.SIGHUP, signal.SIGINT):
+                signal.signal(sig, signal.SIG_IGN)
+
+        self.write("page.ra", SHORT_LINES)
+        p = self.start(preexec_fn=ignore)
+        self.assert_still_playing(p, 0.3)
+        p.send_signal(signal.SIGHUP)
+        p.send_signal(signal.SIGINT)
+        self.assert_still_playing(p, 0.5)
+        self.assertEqual(self.stop_with_file(p), (0, b"", b""))
+
+
+class StopFileTest(TerminalTestCase):
+    def test_stop_files_end_the_player_on_a_terminal_with_0(self):
+        kinds = {
+            "empty file": lambda path: open(path, "wb").close(),
+            "FIFO without writer": os.mkfifo,
+        }
+        for what, make in kinds.items():
+            with self.subTest(what):
+                self.write("page.ra", SHORT_LINES)
+                p = self.start_on_terminal()
+                self.wait_for_key_mode()
+                make(self.path(STOP_FILE))
+                self.assertEqual(self.finish(p, timeout=3), (0, b"", b""))
+                self.assert_restored()
+                os.remove(self.path(STOP_FILE))
+
+    def test_directory_and_lower_case_name_do_not_count(self):
+        self.write("page.ra", SHORT_LINES)
+        os.mkdir(self.path(STOP_FILE))
+        self.write(STOP_FILE.lower(), b"")
+        p = self.start_on_terminal()
+        self.assert_still_playing(p, 0.5)
+        self.type(ESC)
+        self.assertEqual(self.finish(p, timeout=5), (0, b"", b""))
+
+
+class OrphanedSuspendTest(TerminalTestCase):
+    def test_ctrl_z_with_no_shell_to_continue_the_player_changes_nothing(self):
+        # The player leads its own session: the kernel discards the stop.
+        self.write("page.ra", SHORT_LINES)
+        p = self.start_on_terminal()
+        self.wait_for_key_mode()
+        self.type(CTRL_Z)
+        self.assert_still_playing(p, 0.5)
+        self.wait_for_key_mode()
+        self.type(ESC)
+        self.assertEqual(self.finish(p, timeout=5), (0, b"", b""))
+        self.assert_restored()
+
+
+class JobShell:
+    """A job-control shell in a forked child: the leader of a session on
+    the pseudo-terminal that runs the player as a job in a process group of
+    its own, takes the terminal back when the job stops, and reports the
+    job's stops and end."""
+
+    def __init__(self, test, foreground):
+        self.test = test
+        commands_read, self.commands = os.pipe()
+        self.events, events_write = os.pipe()
+        self.pending = b""
+        self.shell = os.fork()
+        if self.shell == 0:
+            status = 1
+            try:
+                os.close(self.commands)
+                os.close(self.events)
+                self._run(commands_read, events_write, foreground)
+                status = 0
+            finally:
+                os._exit(status)
+        os.close(commands_read)
+        os.close(events_write)
+        test.addCleanup(self._end)
+        self.job = int(self.expect("started"))
+
+    def _run(self, commands, events, foreground):
+        tty = self.test.slave
+        os.setsid()
+        fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        job = os.fork()
+        if job == 0:
+            self._exec_player(foreground, tty)
+        os.setpgid(job, job)
+        if foreground:
+            os.tcsetpgrp(tty, job)
+        os.write(events, b"started %d\n" % job)
+        while True:
+            if select.select([commands], [], [], 0.02)[0]:
+                command = os.read(commands, 1)
+                if command == b"f":
+                    os.tcsetpgrp(tty, job)
+                if command in (b"f", b"b"):
+                    os.killpg(job, signal.SIGCONT)
+                if command in (b"", b"k"):
+                    os.killpg(job, signal.SIGKILL)
+            pid, status = os.waitpid(job, os.WNOHANG | os.WUNTRACED)
+            if pid == 0:
+                continue
+            if os.WIFSTOPPED(status):
+                os.tcsetpgrp(tty, os.getpgrp())
+                os.write(events, b"stopped %d\n" % os.WSTOPSIG(status))
+                continue
+            code = os.waitstatus_to_exitcode(status)
+            os.write(events, b"ended %d\n" % code)
+            return
+
+    def _exec_player(self, foreground, tty):
+        try:
+            os.setpgid(0, 0)
+            if foreground:
+                os.tcsetpgrp(tty, os.getpid())
+            for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
+                signal.signal(sig, signal.SIG_DFL)
+            os.chdir(self.test.dir)
+            null = os.open(os.devnull, os.O_RDWR)
+            out = os.open("out", os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
+                          0o644)
+            os.dup2(null, 0)
+            os.dup2(out, 1)
+            os.dup2(out, 2)
+            os.execve(PLAYER, [PLAYER], self.test.env)
+        finally:
+            os._exit(127)
+
+    def send(self, command):
+        os.write(self.commands, command)
+
+    def expect(self, kind, timeout=5.0):
+        """The next event, which must be of `kind`; gives its argument."""
+        line = self._next_line(timeout)
+        self.test.assertIsNotNone(line, "no event, %s expected" % kind)
+        got, _, argument = line.decode().partition(" ")
+        self.test.assertEqual(got, kind, line)
+        return argument
+
+    def assert_no_event(self, seconds):
+        line = self._next_line(seconds)
+        self.test.assertIsNone(line, "the job changed state")
+
+    def _next_line(self, timeout):
+        end = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.events], [], [], left)[0]:
+                return None
+            data = os.read(self.events, 256)
+            if not data:
+                return None
+            self.pending += data
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line
+
+    def _end(self):
+        try:
+            os.killpg(self.job, signal.SIGKILL)
+        except (OSError, AttributeError):
+            pass
+        os.close(self.commands)
+        os.close(self.events)
+        try:
+            os.kill(self.shell, signal.SIGKILL)
+        except OSError:
+            pass
+        os.waitpid(self.shell, 0)
+
+    def output(self):
+        with open(self.test.path("out"), "rb") as f:
+            return f.read()
+
+
+class JobControlTest(TerminalTestCase):
+    def test_background_job_leaves_the_terminal_alone(self):
+        self.write("page.ra", SHORT_LINES)
+        shell = JobShell(self, foreground=False)
+        # A read of the terminal or a change of its modes would stop the
+        # job with SIGTTIN or SIGTTOU.
+        self.type(ESC)
+        shell.assert_no_event(1.0)
+        self.assert_restored()
+        self.write(STOP_FILE, b"")
+        self.assertEqual(shell.expect("ended"), "0")
+        self.assertEqual(shell.output(), b"")
+        self.assert_restored()
+
+    def test_key_typed_in_the_background_is_read_in_the_foreground(self):
+        self.write("page.ra", SHORT_LINES)
+        shell = JobShell(self, foreground=False)
+        self.type(ESC)
+        shell.assert_no_event(0.5)
+        shell.send(b"f")
+        self.assertEqual(shell.expect("ended"), "0")
+        self.assert_restored()
+
+    def test_ctrl_z_restores_the_terminal_and_fg_takes_up_the_key_mode(self):
+        self.write("page.ra", SHORT_LINES)
+        shell = JobShell(self, foreground=True)
+        self.wait_for_key_mode()
+        self.type(CTRL_Z)
+        self.assertEqual(shell.expect("stopped"), str(int(signal.SIGTSTP)))
+        self.assert_restored()
+        shell.send(b"f")
+        self.wait_for_key_mode()
+        shell.assert_no_event(0.3)
+        self.type(ESC)
+        self.assertEqual(shell.expect("ended"), "0")
+        self.assert_restored()
+
+    def test_bg_after_ctrl_z_plays_on_without_the_terminal(self):
+        self.write("page.ra", SHORT_LINES)
+        shell = JobShell(self, foreground=True)
+        self.wait_for_key_mode()
+        self.type(CTRL_Z)
+        shell.expect("stopped")
+        shell.send(b"b")
+        shell.assert_no_event(1.0)
+        self.assert_restored()
+        self.write(STOP_FILE, b"")
+        self.assertEqual(shell.expect("ended"), "0")
+        self.assert_restored()
+
+
+if __name__ == "__main__":
+    unittest.main()
