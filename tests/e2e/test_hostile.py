@@ -117,12 +117,25 @@ class HostileStopFileTest(PlayerTestCase):
         os.mkfifo(self.path(STOP_FILE))
         self.assertEqual(self.finish(p, timeout=3), (0, b"", b""))
 
-    @unittest.skipIf(os.geteuid() == 0, "root may open any file")
     def test_unreadable_stop_file_does_not_count(self):
+        # Root opens any file, so as root the player runs as "nobody".
+        kwargs = {}
+        if os.geteuid() == 0:
+            os.chmod(self.dir, 0o777)
+            kwargs["user"] = 65534
+            try:
+                probe = subprocess.run([PLAYER, "missing.ra"], cwd=self.dir,
+                                       env=self.env, capture_output=True,
+                                       timeout=10, **kwargs)
+            except OSError as e:
+                self.skipTest("the player cannot run as nobody here: %s" % e)
+            if probe.returncode != 2:
+                self.skipTest("the player cannot run as nobody here")
         self.write("page.ra", crlf("WAIT 5"))
+        os.chmod(self.path("page.ra"), 0o644)
         self.write(STOP_FILE, b"")
         os.chmod(self.path(STOP_FILE), 0)
-        p = self.start()
+        p = self.start(**kwargs)
         self.assert_still_playing(p, 0.5)
         os.chmod(self.path(STOP_FILE), 0o644)
         self.assertEqual(self.finish(p, timeout=3), (0, b"", b""))
