@@ -1,4 +1,5 @@
-// The speaker on an SDL2 audio device.
+// The speaker on an SDL2 audio device.  (speaker_choice.cpp decides
+// between it and the PC speaker.)
 //
 // The audio callback owns the synth and renders the square wave; the player's
 // thread only pushes timed tone changes onto a lock-free ring.  Without a
@@ -16,21 +17,25 @@
 #include "platform/posix/event_placer.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/speaker_events.h"
-#include "platform/posix/speaker_output.h"
 #include "platform/posix/speaker_render.h"
+#include "platform/posix/speaker_sdl.h"
 #include "platform/posix/wait_chain.h"
-#include "platform/speaker.h"
 #include "synth/square_synth.h"
 
 namespace {
 
 constexpr int SampleRate = 48000;
 // 240 frames are exactly 5 ms, which the disk driver's whole-millisecond
-// pacing keeps to.
+// pacing keeps to, and keep the stream close behind the script.  Larger
+// buffers ride out a busy machine better (on a PulseAudio sink 5 ms buffers
+// ran dry now and then while other programs kept every core busy; 40 ms ones
+// never did) and cost the sound server less (about 4 % of a core at 5 ms
+// against 1 % at 40 ms), but put the sound that much further behind.
 constexpr Uint16 BufferFrames = 240;
-// The callback learns of a change up to one buffer after it was made, and
-// a device may ask for several buffers in a row; 30 ms covers both.
-constexpr int64_t LeadFrames = SampleRate * 30 / 1000;
+// The callback learns of a change up to one buffer after it was made, a
+// device may ask for two buffers in a row, and the player's thread may wake
+// late on a busy machine; six buffers (30 ms) cover all of it.
+constexpr int64_t LeadFrames = 6 * BufferFrames;
 // Beyond half a second ahead the device has stalled or the machine slept.
 constexpr int64_t MaxLeadFrames = SampleRate / 2;
 // At 1 ms per line and half a second ahead, 500 changes wait at most.
@@ -71,36 +76,33 @@ SDL_AudioDeviceID OpenDevice(AudioOutput* audio) {
   return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
 }
 
-void Push(uint16_t divisor) {
-  if (device == 0) return;
-  output->events.Push({posix::CurrentChainStart(), divisor});
-}
-
 }  // namespace
 
-void PlatformOpenSpeaker() {
+namespace posix {
+
+bool OpenSdlSpeaker() {
   // SIGINT and SIGTERM are the player's, and SDL's messages must not reach
   // any output.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(DiscardLogMessage, nullptr);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   output = std::make_unique<AudioOutput>(SampleRate);
   device = OpenDevice(output.get());
   if (device == 0) {
     output.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
   SDL_PauseAudioDevice(device, 0);
+  return true;
 }
 
-void PlatformSpeakerOn(uint16_t divisor) { Push(divisor); }
+void SetSdlSpeaker(uint16_t divisor) {
+  if (device == 0) return;
+  output->events.Push({CurrentChainStart(), divisor});
+}
 
-void PlatformSpeakerOff() { Push(0); }
-
-namespace posix {
-
-void CloseSpeakerBeforeExit() {
+void CloseSdlSpeaker() {
   if (device == 0) return;
   // Closing joins the audio thread and takes a buffer period or two; only the
   // disk driver needs it, to flush the last samples into its file.
@@ -109,9 +111,5 @@ void CloseSpeakerBeforeExit() {
     SDL_CloseAudioDevice(device);
   }
 }
-
-// A sound card's stream stops with the process's threads; nothing to do.
-void SilenceSpeakerForSuspend() {}
-void ResumeSpeakerAfterSuspend() {}
 
 }  // namespace posix

@@ -1,0 +1,64 @@
+// The speaker services: the PC speaker where the kernel offers one the user
+// may write, otherwise the sound card through SDL.  Chosen once, at
+// start-up, without a word: either way the player sounds the same script.
+#include "platform/posix/speaker_output.h"
+#include "platform/posix/speaker_pcspkr.h"
+#include "platform/posix/speaker_sdl.h"
+#include "platform/speaker.h"
+
+namespace {
+
+enum class Driver { None, PcSpeaker, Sdl };
+
+Driver driver = Driver::None;
+posix::PcSpeaker pcSpeaker(-1);
+
+void Set(uint16_t divisor) {
+  switch (driver) {
+    case Driver::PcSpeaker:
+      pcSpeaker.Set(divisor);
+      break;
+    case Driver::Sdl:
+      posix::SetSdlSpeaker(divisor);
+      break;
+    case Driver::None:
+      break;
+  }
+}
+
+}  // namespace
+
+void PlatformOpenSpeaker() {
+  int descriptor = posix::OpenPcSpeaker();
+  if (descriptor >= 0) {
+    pcSpeaker = posix::PcSpeaker(descriptor);
+    driver = Driver::PcSpeaker;
+  } else if (posix::OpenSdlSpeaker()) {
+    driver = Driver::Sdl;
+  }
+}
+
+void PlatformSpeakerOn(uint16_t divisor) { Set(divisor); }
+
+void PlatformSpeakerOff() { Set(0); }
+
+namespace posix {
+
+// The PC speaker goes on sounding after the process ends, as it does on a
+// PC after a break or an error; only the orderly stop silences it, through
+// PlatformSpeakerOff.  A sound card falls silent with the process.
+void CloseSpeakerBeforeExit() {
+  if (driver == Driver::Sdl) CloseSdlSpeaker();
+}
+
+// A stopped process must not leave the PC speaker sounding with nobody to
+// stop it.  A sound card's stream stops with the process's threads.
+void SilenceSpeakerForSuspend() {
+  if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
+}
+
+void ResumeSpeakerAfterSuspend() {
+  if (driver == Driver::PcSpeaker) pcSpeaker.Resume();
+}
+
+}  // namespace posix

@@ -1,0 +1,87 @@
+// tonescript-render: plays a tone script into a WAV file, through the
+// player's own core, on a clock that renders instead of sleeping.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "player/startup.h"
+#include "render_options.h"
+#include "render_run.h"
+#include "render_session.h"
+#include "synth/square_synth.h"
+#include "wav_writer.h"
+
+namespace {
+
+enum ExitCode { Rendered = 0, Failed = 1, BadUsage = 2 };
+
+class SquareSource : public render::ToneSource {
+ public:
+  explicit SquareSource(double rate) : synth_(rate) {}
+  void SetDivisor(uint16_t divisor) override { synth_.SetDivisor(divisor); }
+  void Render(float* out, std::size_t frames) override {
+    synth_.Render(out, frames);
+  }
+  std::size_t LatencyFrames() const override {
+    return synth::SquareSynth::LatencyFrames;
+  }
+
+ private:
+  synth::SquareSynth synth_;
+};
+
+const char* temporaryPath = nullptr;
+
+// An interrupted render leaves no half-written file behind.
+void RemoveOutputAndDie(int signalNumber) {
+  if (temporaryPath != nullptr && temporaryPath[0] != '\0') {
+    unlink(temporaryPath);
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void RemoveOutputOnSignals(const char* path) {
+  temporaryPath = path;
+  struct sigaction action = {};
+  action.sa_handler = RemoveOutputAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  render::RenderOptions options;
+  std::string message;
+  switch (render::ParseRenderOptions(argc, argv, &options, &message)) {
+    case render::ParseOutcome::Done:
+      std::fputs(message.c_str(), stdout);
+      return Rendered;
+    case render::ParseOutcome::UsageError:
+      std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
+      return BadUsage;
+    case render::ParseOutcome::Render:
+      break;
+  }
+  static render::WavWriter output;
+  if (!output.Create(options.output, options.rate, &message)) {
+    std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
+    return Failed;
+  }
+  RemoveOutputOnSignals(output.TemporaryPath());
+  static SquareSource tone(options.rate);
+  static render::RenderSession session(options.rate, render::LimitsOf(options),
+                                       &tone, &output);
+  static render::RenderRun run;
+  run.script = options.script;
+  run.session = &session;
+  run.output = &output;
+  render::UseRenderRun(&run);
+  StartProgram();
+}

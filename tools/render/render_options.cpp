@@ -1,0 +1,79 @@
+#include "render_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+constexpr uint32_t LowestRate = 8000;
+constexpr uint32_t HighestRate = 192000;
+// A week: more than anyone renders, and far from any overflow.
+constexpr double LongestSeconds = 7 * 24 * 3600.0;
+
+const char* const Description =
+    "Renders a tone script to a WAV file (16-bit PCM, mono), with the "
+    "player's own timing: every wait lasts exactly its length in samples.\n"
+    "Without --seconds or --passes the render runs once through the script.";
+
+void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
+                    uint32_t* passes) {
+  app->add_option("SCRIPT", options->script, "The tone script")->required();
+  app->add_option("OUT", options->output, "The WAV file to write")->required();
+  app->add_option("--seconds", *seconds,
+                  "Length of the render in seconds (it may end in the middle "
+                  "of a line)")
+      ->type_name("S");
+  app->add_option("--passes", *passes, "Number of passes through the script")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1000000000u));
+  app->add_option("--rate", options->rate, "Sample rate in Hz")
+      ->type_name("R")
+      ->check(CLI::Range(LowestRate, HighestRate))
+      ->capture_default_str();
+}
+
+}  // namespace
+
+ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
+                                RenderOptions* options, std::string* message) {
+  CLI::App app(Description, "tonescript-render");
+  double seconds = 0.0;
+  uint32_t passes = 0;
+  DeclareOptions(&app, options, &seconds, &passes);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    *message = app.help();
+    return ParseOutcome::Done;
+  } catch (const CLI::ParseError& error) {
+    *message = std::string(error.what()) + "\nRun with --help for more.";
+    return ParseOutcome::UsageError;
+  }
+  if (app.count("--seconds") > 0) {
+    // Also refuses "nan" and "inf", which every range check lets through.
+    if (!(seconds > 0.0 && seconds <= LongestSeconds)) {
+      *message = "--seconds: " + std::to_string(seconds) +
+                 " is not above 0 and at most " +
+                 std::to_string(static_cast<int>(LongestSeconds)) +
+                 "\nRun with --help for more.";
+      return ParseOutcome::UsageError;
+    }
+    options->seconds = seconds;
+  }
+  if (app.count("--passes") > 0) options->passes = passes;
+  return ParseOutcome::Render;
+}
+
+RenderLimits LimitsOf(const RenderOptions& options) {
+  RenderLimits limits;
+  limits.passes = options.passes;
+  if (options.seconds) {
+    limits.endSample = std::llround(*options.seconds * options.rate);
+  }
+  if (!limits.passes && !limits.endSample) limits.passes = 1;
+  return limits;
+}
+
+}  // namespace render

@@ -1,0 +1,87 @@
+#include "render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using render::ParseOutcome;
+using render::RenderOptions;
+
+ParseOutcome Parse(std::vector<const char*> arguments, RenderOptions* options,
+                   std::string* message) {
+  arguments.insert(arguments.begin(), "tonescript-render");
+  return render::ParseRenderOptions(static_cast<int>(arguments.size()),
+                                    arguments.data(), options, message);
+}
+
+TEST(RenderOptions, Accepted) {
+  RenderOptions options;
+  std::string message;
+  ASSERT_EQ(Parse({"--seconds", "2.5", "--passes", "3", "--rate", "44100",
+                   "s.ra", "out.wav"},
+                  &options, &message),
+            ParseOutcome::Render)
+      << message;
+  EXPECT_EQ(options.script, "s.ra");
+  EXPECT_EQ(options.output, "out.wav");
+  EXPECT_EQ(options.seconds, 2.5);
+  EXPECT_EQ(options.passes, 3u);
+  EXPECT_EQ(options.rate, 44100u);
+}
+
+TEST(RenderOptions, Refused) {
+  const std::vector<std::vector<const char*>> cases = {
+      {},
+      {"s.ra"},
+      {"s.ra", "out.wav", "extra"},
+      {"--seconds", "0", "s.ra", "out.wav"},
+      {"--seconds", "-1", "s.ra", "out.wav"},
+      {"--seconds", "nan", "s.ra", "out.wav"},
+      {"--seconds", "inf", "s.ra", "out.wav"},
+      {"--seconds", "ten", "s.ra", "out.wav"},
+      {"--passes", "0", "s.ra", "out.wav"},
+      {"--passes", "1.5", "s.ra", "out.wav"},
+      {"--rate", "7999", "s.ra", "out.wav"},
+      {"--rate", "192001", "s.ra", "out.wav"},
+      {"--speed", "2", "s.ra", "out.wav"},
+  };
+  for (const auto& arguments : cases) {
+    RenderOptions options;
+    std::string message;
+    EXPECT_EQ(Parse(arguments, &options, &message), ParseOutcome::UsageError)
+        << (arguments.empty() ? "(none)" : arguments[0]) << " "
+        << arguments.size();
+    EXPECT_NE(message.find("--help"), std::string::npos) << message;
+  }
+}
+
+TEST(RenderOptions, HelpNamesEveryOption) {
+  RenderOptions options;
+  std::string message;
+  ASSERT_EQ(Parse({"--help"}, &options, &message), ParseOutcome::Done);
+  for (const char* option : {"--seconds", "--passes", "--rate", "SCRIPT"}) {
+    EXPECT_NE(message.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(RenderLimits, OnceThroughUnlessToldOtherwise) {
+  RenderOptions options;
+  options.rate = 44100;
+  render::RenderLimits limits = render::LimitsOf(options);
+  EXPECT_EQ(limits.passes, 1u);
+  EXPECT_FALSE(limits.endSample);
+
+  options.seconds = 1.5;
+  limits = render::LimitsOf(options);
+  EXPECT_FALSE(limits.passes);
+  EXPECT_EQ(limits.endSample, 66150);
+
+  options.passes = 4;
+  limits = render::LimitsOf(options);
+  EXPECT_EQ(limits.passes, 4u);
+  EXPECT_EQ(limits.endSample, 66150);
+}
+
+}  // namespace

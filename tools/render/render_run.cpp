@@ -1,0 +1,68 @@
+#include "render_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace render {
+
+namespace {
+
+RenderRun* run = nullptr;
+FileFailure lastFailure;
+
+void Note(const std::string& text) {
+  std::fprintf(stderr, "tonescript-render: %s\n", text.c_str());
+}
+
+std::string Passes(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " pass" : " passes");
+}
+
+// A render that ends without the length it was asked for says why.
+void NoteShortRender() {
+  const RenderSession& session = *run->session;
+  if (session.End() == RenderEnd::PassTookNoTime) {
+    Note(run->script +
+         ": a pass through the script takes no time; stopped "
+         "after " +
+         Passes(session.PassesDone()) + ", " +
+         std::to_string(session.Position()) + " samples");
+  } else if (session.Position() == 0) {
+    Note(run->script +
+         ": the script takes no time; the file holds no "
+         "samples");
+  }
+}
+
+}  // namespace
+
+void UseRenderRun(RenderRun* renderRun) { run = renderRun; }
+
+RenderRun* CurrentRun() { return run; }
+
+const FileFailure& LastFileFailure() { return lastFailure; }
+
+void NoteFileFailure(const char* operation, int error) {
+  lastFailure.operation = operation;
+  lastFailure.error = error;
+}
+
+void FinishRender() {
+  if (!run->session->Finish()) {
+    FailRender("cannot write " + run->output->Path() + ": " +
+               run->output->WriteError());
+  }
+  std::string error;
+  if (!run->output->Commit(&error)) FailRender(error);
+  NoteShortRender();
+  std::exit(EXIT_SUCCESS);
+}
+
+void FailRender(const std::string& message) {
+  run->output->Discard();
+  Note(message);
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace render

@@ -1,0 +1,41 @@
+// What the render platform's services act on: the session, the output and
+// the script, set up by main before the core starts.
+#pragma once
+
+#include <string>
+
+#include "render_session.h"
+#include "wav_writer.h"
+
+namespace render {
+
+struct RenderRun {
+  std::string script;
+  RenderSession* session = nullptr;
+  WavWriter* output = nullptr;
+};
+
+// The run the platform's services use; set once by main.
+void UseRenderRun(RenderRun* run);
+RenderRun* CurrentRun();
+
+// The last failure of the file services, for the message when the core
+// ends with an error.
+struct FileFailure {
+  const char* operation = nullptr;  // "open", "reopen", "read", "close"
+  int error = 0;                    // errno
+};
+const FileFailure& LastFileFailure();
+
+// Notes a failed file service.
+void NoteFileFailure(const char* operation, int error);
+
+// Completes the file and ends the process with status 0, or with status 1
+// and a message when it cannot be written.
+[[noreturn]] void FinishRender();
+
+// Removes the output and ends the process with status 1 after writing
+// "tonescript-render: <message>" to standard error.
+[[noreturn]] void FailRender(const std::string& message);
+
+}  // namespace render

@@ -1,0 +1,75 @@
+#include "render_session.h"
+
+#include <algorithm>
+
+namespace render {
+
+namespace {
+constexpr std::size_t ChunkFrames = 4096;
+}
+
+int64_t SampleAtMilliseconds(uint64_t milliseconds, uint32_t rate) {
+  // Half up; 64 bits hold any render shorter than about 6,000 years.
+  return static_cast<int64_t>((milliseconds * rate + 500) / 1000);
+}
+
+RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits,
+                             ToneSource* tone, SampleSink* sink)
+    : rate_(rate),
+      limits_(limits),
+      tone_(tone),
+      sink_(sink),
+      buffer_(ChunkFrames) {}
+
+void RenderSession::SetDivisor(uint16_t divisor) { tone_->SetDivisor(divisor); }
+
+bool RenderSession::Wait(uint16_t milliseconds) {
+  milliseconds_ += milliseconds;
+  int64_t target = SampleAtMilliseconds(milliseconds_, rate_);
+  if (limits_.endSample && target >= *limits_.endSample) {
+    target = *limits_.endSample;
+    end_ = RenderEnd::EndSampleReached;
+  }
+  RenderTo(target);
+  return end_ != RenderEnd::NotYet;
+}
+
+bool RenderSession::ScriptOpened() {
+  if (++opens_ == 1) return false;
+  passesDone_ = opens_ - 1;
+  if (limits_.passes && passesDone_ >= *limits_.passes) {
+    end_ = RenderEnd::PassesDone;
+  } else if (milliseconds_ == millisecondsAtPassStart_) {
+    end_ = RenderEnd::PassTookNoTime;
+  }
+  millisecondsAtPassStart_ = milliseconds_;
+  return end_ != RenderEnd::NotYet;
+}
+
+bool RenderSession::Finish() {
+  // The changes up to the end are in the source; its latency still holds
+  // the last of their samples.
+  const int64_t end = position_;
+  RenderTo(end + static_cast<int64_t>(tone_->LatencyFrames()));
+  position_ = end;
+  return end_ != RenderEnd::WriteFailed;
+}
+
+void RenderSession::RenderTo(int64_t position) {
+  const int64_t latency = static_cast<int64_t>(tone_->LatencyFrames());
+  while (sourceCalls_ < position && end_ != RenderEnd::WriteFailed) {
+    const std::size_t frames = static_cast<std::size_t>(
+        std::min<int64_t>(position - sourceCalls_, ChunkFrames));
+    tone_->Render(buffer_.data(), frames);
+    // The first `latency` frames come before the render's first sample.
+    const int64_t skip = std::clamp<int64_t>(latency - sourceCalls_, 0, frames);
+    sourceCalls_ += static_cast<int64_t>(frames);
+    const std::size_t kept = frames - static_cast<std::size_t>(skip);
+    if (kept > 0 && !sink_->Write(buffer_.data() + skip, kept)) {
+      end_ = RenderEnd::WriteFailed;
+    }
+  }
+  position_ = position;
+}
+
+}  // namespace render
