@@ -25,17 +25,19 @@
 namespace {
 
 constexpr int SampleRate = 48000;
-// 240 frames are exactly 5 ms, which the disk driver's whole-millisecond
-// pacing keeps to, and keep the stream close behind the script.  Larger
-// buffers ride out a busy machine better (on a PulseAudio sink 5 ms buffers
-// ran dry now and then while other programs kept every core busy; 40 ms ones
-// never did) and cost the sound server less (about 4 % of a core at 5 ms
-// against 1 % at 40 ms), but put the sound that much further behind.
-constexpr Uint16 BufferFrames = 240;
+// 1920 frames are exactly 40 ms, which the disk driver's whole-millisecond
+// pacing keeps to.  SDL asks a sound server to buffer about one callback
+// buffer ahead, so the buffer is what rides out a busy machine: on a
+// PulseAudio sink 5 ms buffers ran dry in two runs of ten on an idle machine
+// (gaps of 1 to 10 ms in a tone that must have none) and cost the server's
+// client thread 4 % of a core; 40 ms ones never ran dry, also with every
+// core kept busy, and cost about 1 %.  When a change is heard does not
+// depend on this: each change is placed at its own sample.
+constexpr Uint16 BufferFrames = 1920;
 // The callback learns of a change up to one buffer after it was made, a
 // device may ask for two buffers in a row, and the player's thread may wake
-// late on a busy machine; six buffers (30 ms) cover all of it.
-constexpr int64_t LeadFrames = 6 * BufferFrames;
+// late on a busy machine; three buffers (120 ms) cover all of it.
+constexpr int64_t LeadFrames = 3 * BufferFrames;
 // Beyond half a second ahead the device has stalled or the machine slept.
 constexpr int64_t MaxLeadFrames = SampleRate / 2;
 // At 1 ms per line and half a second ahead, 500 changes wait at most.
