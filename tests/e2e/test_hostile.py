@@ -9,19 +9,10 @@ import subprocess
 import time
 import unittest
 
-from harness import PLAYER, STOP_FILE, PlayerTestCase, crlf
-
-
-def report(number, offset):
-    return ("Runtime error %03d at 0001:%04X.\r\n" % (number, offset)).encode()
-
-
-OPEN, REOPEN = 1, 4
-
-
-def resident_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        return next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+from testkit.cases import PlayerTestCase
+from testkit.paths import PLAYER
+from testkit.processes import resident_kib
+from testkit.scripts import OPEN, REOPEN, STOP_FILE, crlf, report
 
 
 class ScriptChangedWhilePlayingTest(PlayerTestCase):

@@ -1,17 +1,12 @@
 """The built player: its script name, its error report and its exit status."""
 
 import os
-import time
+import subprocess
 import unittest
 
-from harness import PlayerTestCase, crlf
-
-
-def report(number, offset):
-    return ("Runtime error %03d at 0001:%04X.\r\n" % (number, offset)).encode()
-
-
-OPEN, READ, END_TEST, REOPEN, CLOSE = 1, 2, 3, 4, 5
+from testkit.cases import PlayerTestCase
+from testkit.paths import PLAYER
+from testkit.scripts import OPEN, REOPEN, crlf, report
 
 
 class ErrorReportTest(PlayerTestCase):
@@ -59,8 +54,6 @@ class ErrorReportTest(PlayerTestCase):
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
 
     def test_report_still_sets_the_status_when_stdout_is_closed(self):
-        import subprocess
-        from harness import PLAYER
         p = subprocess.run([PLAYER], cwd=self.dir, env=self.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                            stdin=subprocess.DEVNULL, timeout=10,

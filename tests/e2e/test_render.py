@@ -5,14 +5,12 @@ import signal
 import subprocess
 import time
 import unittest
-import wave
 
-from harness import BUILD, PlayerTestCase, crlf
-from test_pulse import ToneAnalysis, heard_hz
-
-RENDER = os.path.join(BUILD, "tonescript-render")
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                        "examples")
+from testkit.analysis import ToneAnalysis
+from testkit.cases import PlayerTestCase
+from testkit.paths import EXAMPLES, RENDER
+from testkit.recordings import read_wave
+from testkit.scripts import STOP_FILE, crlf, heard_hz
 
 
 class RenderTestCase(PlayerTestCase):
@@ -23,15 +21,12 @@ class RenderTestCase(PlayerTestCase):
         return p.returncode, p.stdout.decode(), p.stderr.decode()
 
     def read_wav(self, name):
-        """(rate, samples) of a 16-bit mono WAV file."""
-        with wave.open(self.path(name)) as f:
-            self.assertEqual((f.getnchannels(), f.getsampwidth()), (1, 2))
-            data = f.readframes(f.getnframes())
-            rate = f.getframerate()
-        import array
-        samples = array.array("h")
-        samples.frombytes(data)
-        return rate, samples
+        """(rate, samples) of a 16-bit mono WAV file whose header names
+        all its samples."""
+        wave = read_wave(self.path(name))
+        self.assertEqual((wave.channels, wave.bits), (1, 16))
+        self.assertEqual(wave.declared_frames, len(wave.samples))
+        return wave.rate, wave.samples
 
     def files(self):
         return sorted(os.listdir(self.dir))
@@ -99,7 +94,7 @@ class RenderTest(RenderTestCase):
                 self.assertEqual(len(self.read_wav("out.wav")[1]), 0)
 
     def test_the_stop_file_does_not_stop_a_render(self):
-        self.write("STPSND.ELE", b"")
+        self.write(STOP_FILE, b"")
         self.write("s.ra", crlf("TONE 440 10"))
         self.assertEqual(self.render("s.ra", "out.wav")[0], 0)
         self.assertEqual(len(self.read_wav("out.wav")[1]), 4800)

@@ -3,25 +3,21 @@ TONESCR.COM is held to the same table in tests/dos.  The keys go to the
 player's terminal, a pseudo-terminal; the break key is SIGINT; the sound is
 recorded by SDL's disk driver."""
 
-import array
-import fcntl
 import os
-import pty
-import select
 import shutil
 import signal
 import subprocess
 import tempfile
-import termios
 import time
 import unittest
 
-import shared_table
-import tone_segments
+from testkit import shared_table, terminal
+from testkit.paths import PLAYER
+from testkit.processes import holds_open
+from testkit.recordings import read_disk_capture
+from testkit.scripts import STOP_FILE
+from testkit.tone_loop import ToneLoopChecks
 
-BUILD = os.environ.get("TONESCRIPT_BUILD", os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build"))
-PLAYER = os.path.join(BUILD, "tonescript")
 TABLE = shared_table.load()
 KEYS = {"escape": b"\x1b", "a": b"a"}
 # The disk driver: float32 mono samples at 48 kHz, without a header.
@@ -29,25 +25,19 @@ DISK_RATE = 48000
 CAPTURE_SECONDS = 3.0
 
 
-class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
+class SharedTableTest(ToneLoopChecks, unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-table-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
-        self.master, slave = pty.openpty()
+        self.master, self.slave = terminal.open_terminal()
         self.addCleanup(os.close, self.master)
-        self.addCleanup(os.close, slave)
-        self.slave = slave
+        self.addCleanup(os.close, self.slave)
 
     def start(self, case, env):
-        slave = self.slave
-
-        def take_terminal():
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-
         p = subprocess.Popen([PLAYER, *case["args"]], cwd=self.dir, env=env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, preexec_fn=take_terminal)
+                             stderr=subprocess.PIPE,
+                             preexec_fn=terminal.controlled_by(self.slave))
         self.addCleanup(self.kill, p)
         return p
 
@@ -64,15 +54,6 @@ class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
             time.sleep(0.005)
         return condition()
 
-    def terminal_output(self):
-        out = b""
-        while select.select([self.master], [], [], 0.1)[0]:
-            try:
-                out += os.read(self.master, 4096)
-            except OSError:
-                break
-        return out
-
     def act(self, p, action):
         if "create" in action:
             open(os.path.join(self.dir, action["create"]), "wb").close()
@@ -83,8 +64,8 @@ class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
             p.send_signal(signal.SIGINT)
         elif key is not None:
             # Typed once the player reads single keys.
-            self.assertTrue(self.wait_until(p, lambda: not termios.tcgetattr(
-                self.slave)[3] & termios.ICANON), "no key mode")
+            self.assertTrue(self.wait_until(
+                p, lambda: terminal.in_key_mode(self.slave)), "no key mode")
             os.write(self.master, KEYS[key])
         if "then" in action:
             time.sleep(1)
@@ -97,7 +78,7 @@ class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
         if action:
             script = os.path.join(self.dir, shared_table.script_name(case))
             self.assertTrue(self.wait_until(
-                p, lambda: shared_table.holds_open(p.pid, script)),
+                p, lambda: holds_open(p.pid, script)),
                 "the player never opened its script")
             self.act(p, action)
         out, err = p.communicate(timeout=20)
@@ -118,7 +99,8 @@ class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
                     (expect["status"], shared_table.expected_output(expect),
                      b""))
                 if case.get("while_playing", {}).get("key") == "break":
-                    self.assertIn(b"^C", self.terminal_output())
+                    self.assertIn(b"^C", terminal.read_output(self.master,
+                                                               quiet=0.1))
 
     def test_tones(self):
         for case in TABLE["sound"]:
@@ -132,15 +114,12 @@ class SharedTableTest(tone_segments.ToneLoopChecks, unittest.TestCase):
                     p, lambda: os.path.exists(recording) and
                     os.path.getsize(recording) > CAPTURE_SECONDS * DISK_RATE * 4,
                     limit=20), "the recording never grew")
-                open(os.path.join(self.dir, shared_table.STOP_FILE),
-                     "wb").close()
+                open(os.path.join(self.dir, STOP_FILE), "wb").close()
                 p.communicate(timeout=20)
                 self.assertEqual(p.returncode, 0)
-                os.remove(os.path.join(self.dir, shared_table.STOP_FILE))
-                samples = array.array("f")
-                with open(recording, "rb") as f:
-                    samples.frombytes(f.read())
-                self.check_tone_loop(case["name"], DISK_RATE, samples,
+                os.remove(os.path.join(self.dir, STOP_FILE))
+                self.check_tone_loop(case["name"], DISK_RATE,
+                                     read_disk_capture(recording),
                                      case["tones"])
 
 

@@ -1,11 +1,14 @@
 """What the player makes heard, captured through SDL's disk audio driver."""
 
-import os
+import unittest
 
-from harness import PlayerTestCase, crlf
-from sound_analysis import first_sound, float32_samples, pitch
+from testkit.analysis import PLAYER_RATE, ToneAnalysis
+from testkit.cases import PlayerTestCase
+from testkit.recordings import read_disk_capture
+from testkit.scripts import TIMER_HZ, crlf
 
-RATE = 48000  # the player's device: float32 mono at 48 kHz
+# Below this the disk driver's float samples are silence.
+SILENCE = 0.01
 
 
 class DiskCaptureTest(PlayerTestCase):
@@ -16,23 +19,22 @@ class DiskCaptureTest(PlayerTestCase):
         p = self.start()
         self.assert_still_playing(p, seconds)
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
-        with open(self.path("out.raw"), "rb") as f:
-            return float32_samples(f.read())
+        return read_disk_capture(self.path("out.raw"))
 
     def test_first_tone_sounds_at_the_pc_pitch(self):
         samples = self.capture(crlf("TONE 440 30", "TONE 880 30"), 1.0)
-        start = first_sound(samples)
-        self.assertIsNotNone(start, "no sound in the capture")
-        # The inside of the first 300 ms: 1,193,181 / 2,711 Hz.
-        heard = pitch(samples, RATE, start + 2400, start + 12000)
-        self.assertAlmostEqual(heard, 1193181 / 2711, delta=440 * 0.002)
+        analysis = ToneAnalysis(samples, PLAYER_RATE, floor=SILENCE)
+        self.assertIsNotNone(analysis.onset, "no sound in the capture")
+        # The first 300 ms: 1,193,181 / 2,711 Hz.
+        heard = analysis.segments[0].hz
+        self.assertAlmostEqual(heard, TIMER_HZ / 2711, delta=440 * 0.002)
         self.assertLess(max(abs(v) for v in samples), 0.35, "headroom")
 
     def test_silent_until_the_first_tone_of_19_hz_or_more(self):
         samples = self.capture(crlf("TONE 18 20", "WAIT 20"), 0.8)
-        self.assertIsNone(first_sound(samples))
+        analysis = ToneAnalysis(samples, PLAYER_RATE, floor=SILENCE)
+        self.assertIsNone(analysis.onset)
 
 
 if __name__ == "__main__":
-    import unittest
     unittest.main()

@@ -3,91 +3,26 @@ key, the operating system's break signals, job control and the stop file.
 
 The terminal is a pseudo-terminal made here, so the tests need none."""
 
-import errno
 import fcntl
 import os
-import pty
 import select
 import signal
-import subprocess
 import termios
 import time
 import unittest
 
-from harness import PLAYER, STOP_FILE, PlayerTestCase, crlf
+from testkit.cases import PlayerTestCase, TerminalTestCase
+from testkit.paths import PLAYER
+from testkit.scripts import STOP_FILE, crlf
 
 ESC = b"\x1b"
 CTRL_C = b"\x03"
 CTRL_Z = b"\x1a"
 BREAK_MARK = b"^C\r\n"
-LFLAG = 3
 
 # Lines of 10 ms: the player polls the keyboard after each.
 SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
 TEN_SECONDS = crlf("TONE 440 1000")
-
-
-class TerminalTestCase(PlayerTestCase):
-    """A fresh pseudo-terminal per test; `before` holds its settings."""
-
-    def setUp(self):
-        super().setUp()
-        self.master, self.slave = pty.openpty()
-        self.addCleanup(os.close, self.master)
-        self.addCleanup(os.close, self.slave)
-        settings = termios.tcgetattr(self.slave)
-        # So that what is read from the master is what the player wrote.
-        settings[1] &= ~termios.ONLCR
-        termios.tcsetattr(self.slave, termios.TCSANOW, settings)
-        self.before = termios.tcgetattr(self.slave)
-        self.output = b""
-
-    def settings(self):
-        return termios.tcgetattr(self.slave)
-
-    def start_on_terminal(self, *args, stdin=subprocess.DEVNULL):
-        """The player as the leader of a session whose controlling
-        terminal is the pseudo-terminal; standard input is not it."""
-        slave = self.slave
-
-        def take_terminal():
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-
-        p = subprocess.Popen([PLAYER, *args], cwd=self.dir, env=self.env,
-                             stdin=stdin, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, preexec_fn=take_terminal)
-        self.processes.append(p)
-        return p
-
-    def type(self, keys):
-        os.write(self.master, keys)
-
-    def read_terminal(self, seconds=0.2):
-        """Collects what reaches the terminal for `seconds`."""
-        end = time.monotonic() + seconds
-        while True:
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([self.master], [], [], left)[0]:
-                return self.output
-            try:
-                self.output += os.read(self.master, 4096)
-            except OSError as e:
-                if e.errno != errno.EIO:
-                    raise
-                return self.output
-
-    def wait_for_key_mode(self, timeout=5.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            lflag = self.settings()[LFLAG]
-            if not lflag & termios.ICANON:
-                return lflag
-            time.sleep(0.01)
-        self.fail("the terminal never left canonical mode")
-
-    def assert_restored(self):
-        self.assertEqual(self.settings(), self.before)
 
 
 class KeysTest(TerminalTestCase):

@@ -1,5 +1,6 @@
 """One run of DOSBox on a scratch folder mounted as C:, with a batch file
-that runs TONESCR.COM and records its return code in RC.TXT.
+that runs TONESCR.COM and records its return code in RC.TXT, and the small
+DOS programs the tests run beside it.
 
 DOSBox itself always exits 0, so the batch file writes the program's return
 code with a descending chain of IF ERRORLEVEL tests.  Standard output is
@@ -10,18 +11,17 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from testkit import paths
+from testkit.processes import holds_open
+from testkit.scripts import crlf
 
-import shared_table  # noqa: E402
-
-BUILD = os.environ.get("TONESCRIPT_BUILD",
-                       os.path.join(HERE, "..", "..", "build"))
-PROGRAM = os.path.join(BUILD, "TONESCR.COM")
+PROGRAM = paths.DOS_PLAYER
+# The helper programs, assembled from their sources with the same toolchain
+# as the player.
+HELPER_SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S"}
 # Emulated time runs at a fixed rate, so every run counts the same loops.
 CYCLES = 20000
 
@@ -33,10 +33,6 @@ def dosbox_missing():
     if not os.path.exists(PROGRAM):
         return "%s has not been built" % PROGRAM
     return None
-
-
-def dos_line(text):
-    return text.encode("latin-1") + b"\r\n"
 
 
 def return_code_chain():
@@ -82,7 +78,7 @@ class Session:
 
     def write_batch(self, lines):
         with open(self.path("RUN.BAT"), "wb") as f:
-            f.write(b"".join(dos_line(line) for line in lines))
+            f.write(crlf(*lines))
 
     def start(self, limit):
         """Starts DOSBox on RUN.BAT; it ends by itself after `limit`
@@ -130,7 +126,7 @@ class Session:
         path = self.path(name)
         return self.wait_until(
             lambda: (self.dosbox_pid() is not None
-                     and shared_table.holds_open(self.dosbox_pid(), path)),
+                     and holds_open(self.dosbox_pid(), path)),
             limit)
 
     def finish(self, limit=30):
@@ -169,3 +165,16 @@ def player_command(args):
     tail = " ".join(args).replace("/", "\\")
     return "TONESCR.COM %s > OUT.TXT" % tail if tail else \
         "TONESCR.COM > OUT.TXT"
+
+
+def build_helper(name, directory):
+    """Assembles the helper program `name` into `directory`."""
+    source = os.path.join(paths.TESTS, "dos", HELPER_SOURCES[name])
+    with tempfile.TemporaryDirectory() as scratch:
+        obj = os.path.join(scratch, "helper.o")
+        subprocess.run(["gcc", "-m16", "-c", source, "-o", obj], check=True,
+                       timeout=60)
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext", "0x100",
+                        "--oformat", "binary", "-o",
+                        os.path.join(directory, name), obj],
+                       check=True, timeout=60)

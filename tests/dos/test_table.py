@@ -1,14 +1,12 @@
 """The shared table of cases (tests/e2e/shared_cases.json) against
 TONESCR.COM in DOSBox, headless.  Cases that press keys run under Xvfb in
-test_dos_sound.py, except the break key, which DOSBox does not deliver from
+test_sound.py, except the break key, which DOSBox does not deliver from
 a keyboard: here a resident helper raises it as the BIOS does."""
 
 import os
 import unittest
 
-import dosbox_session as dosbox
-import helpers
-import shared_table
+from testkit import dosbox, shared_table
 
 CASES = shared_table.load()["cases"]
 
@@ -37,7 +35,7 @@ class DosTableTest(unittest.TestCase):
             # Pressed by the resident helper at a fixed emulated time, while
             # the player plays; the screen is read after it ended.
             for helper in ("BRKKEY.COM", "SCRDUMP.COM"):
-                helpers.build(helper, session.drive)
+                dosbox.build_helper(helper, session.drive)
             before, after = ["BRKKEY.COM"], ["SCRDUMP.COM"]
         session.write_batch(["@ECHO OFF", *before,
                              dosbox.player_command(case["args"]),

@@ -10,10 +10,10 @@ import os
 import time
 import unittest
 
-import dosbox_session as dosbox
-import shared_table
-import tone_segments
-import xvfb_display
+from testkit import dosbox, shared_table, xvfb
+from testkit.recordings import read_wave
+from testkit.scripts import STOP_FILE
+from testkit.tone_loop import ToneLoopChecks
 
 TABLE = shared_table.load()
 KEYS = {"escape": "Escape", "a": "a"}
@@ -27,14 +27,14 @@ class StartFailed(Exception):
     pass
 
 
-class DosXvfbTest(tone_segments.ToneLoopChecks, unittest.TestCase):
+class DosXvfbTest(ToneLoopChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.x = None
         missing = dosbox.dosbox_missing()
         if missing:
             raise AssertionError(missing)
-        cls.x = xvfb_display.Xvfb()
+        cls.x = xvfb.Xvfb()
 
     @classmethod
     def tearDownClass(cls):
@@ -110,7 +110,7 @@ class DosXvfbTest(tone_segments.ToneLoopChecks, unittest.TestCase):
             lambda: waves() and os.path.getsize(waves()[0]) >
             CAPTURE_SECONDS * WAVE_BYTES_PER_SECOND, 30),
             "the capture never grew to %.1f s" % CAPTURE_SECONDS)
-        open(session.path(shared_table.STOP_FILE), "wb").close()
+        open(session.path(STOP_FILE), "wb").close()
         self.assertTrue(session.wait_until(
             lambda: os.path.exists(session.path("RC.TXT")), 20))
         self.x.press(window, CAPTURE_KEY)
@@ -120,8 +120,9 @@ class DosXvfbTest(tone_segments.ToneLoopChecks, unittest.TestCase):
         return waves()[0]
 
     def check_tones(self, case, wave):
-        rate, samples = tone_segments.read_wave_mono(wave)
-        self.check_tone_loop(case["name"], rate, samples, case["tones"])
+        capture = read_wave(wave)
+        self.check_tone_loop(case["name"], capture.rate, capture.samples,
+                             case["tones"])
 
 
 if __name__ == "__main__":

@@ -3,17 +3,14 @@ runs it, in a scratch directory."""
 
 import json
 import os
-import pty
-import re
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-BUILD = os.environ.get("TONESCRIPT_BUILD", os.path.join(
-    os.path.dirname(__file__), "..", "..", "build"))
-CHECK = os.path.join(BUILD, "tonescript-check")
-EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+from testkit import terminal
+from testkit.paths import CHECK, EXAMPLES
+from testkit.scripts import TIMER_HZ
 
 CLEAN = b"TONE 440 50\r\nWAIT 100\r\n"
 WARNED = b"TONE  440 50\r\ntone 880 5\r\n"
@@ -166,7 +163,7 @@ class JsonTest(CheckTestCase):
             {"lines": 2, "acting_lines": 2, "pass_ms": 1500,
              "first_sound_ms": 0})
         self.assertAlmostEqual(clean["lines"][0]["pitch_hz"],
-                               1193181 / 2711)
+                               TIMER_HZ / 2711)
         self.assertEqual(set(summary["warnings"].values()), {0})
 
     def test_line_objects_are_capped_and_the_summary_says_so(self):
@@ -209,20 +206,13 @@ class ColourTest(CheckTestCase):
     def run_on_terminal(self, env):
         """The output of the checker with a terminal as standard output."""
         self.write("warned.ra", WARNED)
-        main, child = pty.openpty()
+        main, child = terminal.open_terminal()
         p = subprocess.Popen([CHECK, "warned.ra"], cwd=self.dir, env=env,
                              stdin=subprocess.DEVNULL, stdout=child,
                              stderr=subprocess.DEVNULL)
         os.close(child)
-        out = b""
-        while True:
-            try:
-                chunk = os.read(main, 4096)
-            except OSError:  # the terminal closes with the checker
-                break
-            if not chunk:
-                break
-            out += chunk
+        # To the end: the terminal closes with the checker.
+        out = terminal.read_output(main, quiet=120)
         os.close(main)
         p.wait(timeout=60)
         return out.decode()

@@ -1,0 +1,161 @@
+"""The player on a real sound server: a private PulseAudio server with a
+null sink, whose monitor is recorded while the player plays through it.
+
+Everything a test or a benchmark of the live output needs is importable
+from here, the analyser and the script helpers included."""
+
+import os
+import shutil
+import subprocess
+import threading
+import time
+
+from testkit import paths
+from testkit.analysis import PLAYER_RATE, Segment, ToneAnalysis
+from testkit.processes import stop_process
+from testkit.recordings import s16_samples
+from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
+
+__all__ = ["RATE", "SINK", "ServerUnavailable", "PulseServer",
+           "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
+           "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process"]
+
+RATE = PLAYER_RATE
+SINK = "tst"
+
+
+class ServerUnavailable(Exception):
+    """The sound server cannot run on this machine."""
+
+
+class PulseServer:
+    """A private PulseAudio server with one null sink, in its own folder, so
+    that nothing is written into the home folder and no other server is
+    touched."""
+
+    def __init__(self, directory):
+        self.directory = directory
+        self.env = dict(os.environ, PULSE_RUNTIME_PATH=directory,
+                        XDG_CONFIG_HOME=directory, HOME=directory,
+                        PULSE_SINK=SINK)
+        self.env.pop("PULSE_SERVER", None)
+        self.process = None
+
+    def start(self, timeout=10):
+        if shutil.which("pulseaudio") is None or shutil.which("parec") is None:
+            raise ServerUnavailable("pulseaudio or parec is not installed")
+        log = open(os.path.join(self.directory, "pulseaudio.log"), "wb")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+             "--system=false", "--disable-shm=yes", "-L",
+             "module-null-sink sink_name=%s rate=%d channels=1 norewinds=1"
+             % (SINK, RATE), "-L", "module-native-protocol-unix"],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+            stderr=subprocess.STDOUT)
+        log.close()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise ServerUnavailable("pulseaudio exited with status %d: %s"
+                                        % (self.process.returncode,
+                                           self.log_tail()))
+            answer = subprocess.run(["pactl", "info"], env=self.env,
+                                    stdin=subprocess.DEVNULL,
+                                    capture_output=True)
+            if answer.returncode == 0:
+                return
+            time.sleep(0.05)
+        self.stop()
+        raise ServerUnavailable("pulseaudio did not answer within %d s: %s"
+                                % (timeout, self.log_tail()))
+
+    def log_tail(self):
+        try:
+            with open(os.path.join(self.directory, "pulseaudio.log")) as f:
+                return " | ".join(f.read().splitlines()[-3:])
+        except OSError:
+            return ""
+
+    def stop(self):
+        stop_process(self.process)
+        self.process = None
+
+
+class MonitorRecording:
+    """parec on the sink's monitor, read by a thread that notes when each
+    chunk arrives: the arrival times place the samples on the monotonic
+    clock."""
+
+    def __init__(self, env):
+        self.env = env
+        self.process = None
+        self.chunks = []  # (monotonic arrival, bytes)
+        self.thread = None
+
+    def start(self):
+        self.process = subprocess.Popen(
+            ["parec", "-d", SINK + ".monitor", "--rate=%d" % RATE,
+             "--channels=1", "--format=s16le", "--latency-msec=10", "--raw"],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, bufsize=0)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while True:
+            data = self.process.stdout.read(4096)
+            if not data:
+                return
+            self.chunks.append((time.monotonic(), data))
+
+    def stop(self):
+        """Stops parec; gives the samples and the monotonic time of the first
+        one (an upper bound: it includes the monitor's latency)."""
+        stop_process(self.process)
+        if self.thread is not None:
+            self.thread.join(5)
+        if self.process is not None:
+            self.process.stdout.close()
+        samples = s16_samples(b"".join(chunk for _, chunk in self.chunks))
+        origin, received = None, 0
+        for arrival, chunk in self.chunks:
+            received += len(chunk)
+            estimate = arrival - received / 2 / RATE
+            origin = estimate if origin is None else min(origin, estimate)
+        return samples, origin
+
+
+def play_and_record(directory, server, script, seconds, lead_in=0.3,
+                    on_started=None):
+    """Plays `script` through the server's sink for about `seconds`, then
+    stops the player with the stop file (which it sees after the current
+    line) or, when `seconds` is 0, once `on_started(player)` returns.  Gives
+    (samples, time of the first sample, time the player was started), times
+    on the monotonic clock."""
+    with open(os.path.join(directory, "play.ra"), "wb") as f:
+        f.write(script)
+    recording = MonitorRecording(server.env)
+    recording.start()
+    player = None
+    try:
+        time.sleep(lead_in)
+        env = dict(server.env, SDL_AUDIODRIVER="pulseaudio")
+        started = time.monotonic()
+        player = subprocess.Popen([paths.program("tonescript"), "play.ra"],
+                                  cwd=directory, env=env,
+                                  stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        if on_started is not None:
+            on_started(player)
+        if seconds > 0:
+            time.sleep(seconds)
+            with open(os.path.join(directory, STOP_FILE), "wb"):
+                pass
+            player.wait(10)
+            os.remove(os.path.join(directory, STOP_FILE))
+            time.sleep(0.2)
+    finally:
+        stop_process(player)
+        samples, origin = recording.stop()
+    return samples, origin, started
