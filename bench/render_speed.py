@@ -12,8 +12,11 @@ import sys
 import tempfile
 import time
 
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                        "examples")
+# The helpers the tests use too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "pylib"))
+
+from testkit.paths import EXAMPLES  # noqa: E402
 
 
 def timed_render(render, script, seconds, directory):

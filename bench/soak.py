@@ -14,6 +14,13 @@ import sys
 import tempfile
 import time
 
+# The helpers the tests use too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "pylib"))
+
+from testkit.processes import resident_kib  # noqa: E402
+from testkit.scripts import STOP_FILE  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 PASSES = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
 LINE = b"WAIT 0\r\n"
@@ -22,8 +29,7 @@ LINE = b"WAIT 0\r\n"
 def sample(pid):
     """(open descriptors, resident KiB, bytes read so far)."""
     fds = len(os.listdir("/proc/%d/fd" % pid))
-    with open("/proc/%d/status" % pid) as f:
-        rss = next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+    rss = resident_kib(pid)
     with open("/proc/%d/io" % pid) as f:
         rchar = next(int(l.split()[1]) for l in f if l.startswith("rchar:"))
     return fds, rss, rchar
@@ -51,7 +57,7 @@ def soak(name, lines, passes):
             done = (read - read0) // len(script) * lines
         elapsed = time.monotonic() - t0
         fds1, rss1, _ = sample(p.pid)
-        open(os.path.join(work, "STPSND.ELE"), "wb").close()
+        open(os.path.join(work, STOP_FILE), "wb").close()
         status = p.wait(timeout=10)
         rate = done / elapsed
         print("%-22s %10d %12.0f %5d %5d %8d %8d %6d" %

@@ -6,21 +6,20 @@ here), to the end of the process, for scripts of short lines.
 Usage: stop_latency.py BUILD_DIR [ROUNDS]   (prints a table)
 """
 
-import fcntl
 import os
-import pty
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
+# The helpers the tests use too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "pylib"))
 
-def crlf(*lines):
-    return "".join(line + "\r\n" for line in lines).encode()
-
+from testkit import terminal  # noqa: E402
+from testkit.scripts import STOP_FILE, crlf  # noqa: E402
 
 SCRIPTS = {
     "10 ms lines": crlf("TONE 440 1", "TONE 880 1"),
@@ -28,36 +27,23 @@ SCRIPTS = {
 }
 
 
-def start(player, directory, terminal=None):
-    def take_terminal():
-        os.setsid()
-        if terminal is not None:
-            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
-
+def start(player, directory, slave=None):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     return subprocess.Popen([player], cwd=directory, env=env,
                             stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL,
-                            preexec_fn=take_terminal)
-
-
-def wait_for_key_mode(terminal):
-    end = time.monotonic() + 5
-    while termios.tcgetattr(terminal)[3] & termios.ICANON:
-        if time.monotonic() > end:
-            raise RuntimeError("the terminal never left canonical mode")
-        time.sleep(0.005)
+                            preexec_fn=terminal.controlled_by(slave))
 
 
 def one_round(player, directory, script, by_key):
     with open(os.path.join(directory, "page.ra"), "wb") as f:
         f.write(script)
-    master, slave = pty.openpty() if by_key else (None, None)
+    master, slave = terminal.open_terminal() if by_key else (None, None)
     try:
         p = start(player, directory, slave)
-        if by_key:
-            wait_for_key_mode(slave)
+        if by_key and terminal.wait_for_key_mode(slave) is None:
+            raise RuntimeError("the terminal never left canonical mode")
         # A random moment within a pass, so the mean covers the line's
         # phase.
         time.sleep(0.3 + random.random() * 0.1)
@@ -65,14 +51,14 @@ def one_round(player, directory, script, by_key):
         if by_key:
             os.write(master, b"\x1b")
         else:
-            open(os.path.join(directory, "STPSND.ELE"), "wb").close()
+            open(os.path.join(directory, STOP_FILE), "wb").close()
         p.wait(timeout=10)
         took = time.monotonic() - began
         if p.returncode != 0:
             raise RuntimeError("exit status %d" % p.returncode)
         return took
     finally:
-        stop = os.path.join(directory, "STPSND.ELE")
+        stop = os.path.join(directory, STOP_FILE)
         if os.path.exists(stop):
             os.remove(stop)
         for fd in (master, slave):
@@ -83,7 +69,7 @@ def one_round(player, directory, script, by_key):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    player = os.path.join(sys.argv[1], "tonescript")
+    player = os.path.join(os.path.abspath(sys.argv[1]), "tonescript")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     directory = tempfile.mkdtemp(prefix="stop-latency-")
     try:

@@ -20,6 +20,10 @@ class ToneLoopChecks:
         """`loop` lists [frequency, milliseconds] of each tone.  The
         measured figures are printed, on standard error."""
         analysis = ToneAnalysis(samples, rate)
+        # Continuous: no period anywhere longer than the lowest pitch's.
+        lowest = min(heard_hz(f) for f, _ in loop)
+        self.assertLess(analysis.longest_period() / rate, 1.5 / lowest,
+                        "a gap in the tone")
         found = analysis.segments
         # The first and the last tone are cut by the start and the end of
         # the recording.
@@ -40,10 +44,6 @@ class ToneLoopChecks:
             self.assertAlmostEqual(
                 length, milliseconds,
                 delta=milliseconds * LENGTH_TOLERANCE + LENGTH_SLACK_MS)
-        # Continuous: no period anywhere longer than the lowest pitch's.
-        lowest = min(heard_hz(f) for f, _ in loop)
-        self.assertLess(analysis.longest_period() / rate, 1.5 / lowest,
-                        "a gap in the tone")
 
     def loop_index(self, loop, frequency):
         for i, (f, _) in enumerate(loop):
