@@ -3,7 +3,6 @@ key, the operating system's break signals, job control and the stop file.
 
 The terminal is a pseudo-terminal made here, so the tests need none."""
 
-import fcntl
 import os
 import select
 import signal
@@ -11,6 +10,7 @@ import termios
 import time
 import unittest
 
+from testkit import terminal
 from testkit.cases import PlayerTestCase, TerminalTestCase
 from testkit.paths import PLAYER
 from testkit.scripts import STOP_FILE, crlf
@@ -197,8 +197,7 @@ class JobShell:
 
     def _run(self, commands, events, foreground):
         tty = self.test.slave
-        os.setsid()
-        fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
+        terminal.controlled_by(tty)()
         signal.signal(signal.SIGTTOU, signal.SIG_IGN)
         job = os.fork()
         if job == 0:

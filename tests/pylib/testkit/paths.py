@@ -23,7 +23,6 @@ def program(name):
     return os.path.join(build_dir(), name)
 
 
-BUILD = build_dir()
 PLAYER = program("tonescript")
 RENDER = program("tonescript-render")
 CHECK = program("tonescript-check")
