@@ -31,7 +31,3 @@ void EndProgram(ExitStatus status, const ErrorLocation* location) {
   if (location != nullptr) WriteErrorReport(status, location);
   PlatformExit(status);
 }
-
-ErrorNumber OnDeviceError(uint8_t deviceErrorCode) {
-  return static_cast<ErrorNumber>(150 + deviceErrorCode);
-}

@@ -5,7 +5,6 @@
 
 void BindTextFile(TextFile* file, const ShortString* name) {
   TerminatedCopy(file->Name, TextFileNameCapacity, name);
-  file->Mode = TextFileClosed;
   file->Handle = 0;
   file->FillCount = 0;
   file->ReadPosition = 0;
@@ -20,12 +19,10 @@ ErrorNumber OpenTextFile(TextFile* file) {
   ErrorNumber error = PlatformOpenFile(file->Name, &handle);
   if (error != 0) return error;
   file->Handle = handle;
-  file->Mode = TextFileOpenForReading;
   return 0;
 }
 
 ErrorNumber CloseTextFile(TextFile* file) {
-  file->Mode = TextFileClosed;
   return PlatformCloseFile(file->Handle);
 }
 

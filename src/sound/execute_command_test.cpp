@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
-#include "sound/speaker.h"
-#include "sound/wait.h"
+#include "sound/duration.h"
+#include "sound/pitch.h"
 
 namespace {
 

@@ -7,7 +7,6 @@ SquareSynth::SquareSynth(double sampleRate, float amplitude)
       sampleRate_(sampleRate),
       amplitude_(amplitude) {}
 
-double SquareSynth::SampleRate() const { return sampleRate_; }
 
 void SquareSynth::SetDivisor(uint16_t divisor) {
   // Two edges per cycle; a fundamental at or above the Nyquist frequency

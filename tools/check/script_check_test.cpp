@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_scripts.h"
+#include "scratch_directory.h"
 #include "warnings.h"
 
 namespace check {
@@ -31,7 +31,7 @@ class CheckTest : public testing::Test {
     return CheckScriptToList(files_.Write(content), limits);
   }
 
-  ScratchScripts files_;
+  testing_support::ScratchDirectory files_;
 };
 
 // A script of one line: the fields, numbers, action and warnings expected.
@@ -513,11 +513,34 @@ TEST_F(CheckTest, UnreadableScriptsGiveTheReason) {
             EISDIR);
 }
 
-TEST_F(CheckTest, PathLongerThanThePlayersNameIsCheckedWhole) {
+// The player opens the first 79 characters of its argument; the checker
+// reads that same file.
+TEST_F(CheckTest, PathLongerThanThePlayersNameIsCutAsThePlayerCutsIt) {
   std::string name = std::string(90, 'n') + ".ra";
   std::string path = files_.Write("WAIT 1\r\n", name);
   ASSERT_GT(path.size(), 79u);
+  files_.Write("WAIT 1\r\nWAIT 2\r\n", name.substr(0, 79 - (path.size() - name.size())));
   CheckedScript checked = CheckScriptToList(path);
+  EXPECT_EQ(checked.result.error, 0);
+  EXPECT_EQ(checked.lines.size(), 2u);
+}
+
+TEST_F(CheckTest, PathWhoseFirst79CharactersAreADirectoryIsNotReadable) {
+  std::filesystem::path folder = files_.Directory() / std::string(79, 'd');
+  std::string path = folder.string();
+  path.resize(79);
+  std::filesystem::create_directories(path);
+  std::string whole = path + "/page.ra";
+  std::ofstream(whole, std::ios::binary) << "TONE 440 1\r\n";
+  CheckedScript checked = CheckScriptToList(whole);
+  EXPECT_EQ(checked.result.error, EISDIR);
+  EXPECT_TRUE(checked.lines.empty());
+}
+
+TEST_F(CheckTest, OnlyTheFirstWordOfTheNameIsRead) {
+  std::string first = files_.Write("WAIT 1\r\n", "first");
+  files_.Write("WAIT 1\r\nWAIT 2\r\n", "first second.ra");
+  CheckedScript checked = CheckScriptToList(first + " second.ra");
   EXPECT_EQ(checked.result.error, 0);
   EXPECT_EQ(checked.lines.size(), 1u);
 }

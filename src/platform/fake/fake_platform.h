@@ -86,8 +86,6 @@ void OnNextCall(Operation kind, std::function<void()> action);
 // them finds a stop file (0 means never; the default is 10,000).
 void SetMaxPasses(uint64_t passes);
 
-uint64_t Now();
-
 // What has been recorded so far, also outside a run.
 const RunResult& Current();
 

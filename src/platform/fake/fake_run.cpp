@@ -1,5 +1,5 @@
 #include "platform/fake/fake_state.h"
-#include "player/startup.h"
+#include "platform/core_calls.h"
 
 namespace fake {
 

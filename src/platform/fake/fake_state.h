@@ -53,4 +53,7 @@ ErrorNumber EnterService(Operation kind, const char* name,
                          uint16_t size);
 void RecordResult(ErrorNumber result);
 
+// Opens the in-memory file `name` as the call `kind` (Open or Probe).
+ErrorNumber OpenNamed(Operation kind, const char* name, FileHandle* handle);
+
 }  // namespace fake

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "platform/fake/fake_state.h"
-#include "stop/stop_requests.h"
+#include "platform/core_calls.h"
 
 namespace fake {
 
@@ -74,8 +74,6 @@ void OnNextCall(Operation kind, std::function<void()> action) {
 }
 
 void SetMaxPasses(uint64_t passes) { TheWorld().MaxPasses = passes; }
-
-uint64_t Now() { return TheWorld().NowMs; }
 
 const RunResult& Current() { return TheWorld().Result; }
 

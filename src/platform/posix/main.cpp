@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/posix/command_tail.h"
-#include "player/startup.h"
+#include "platform/core_calls.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
