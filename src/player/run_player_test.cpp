@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "test_names.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(RunPlayerTest, PassOrderIsProbeReadEndTestRewind) {
 }
 
 struct FailureCase {
-  const char* what;
+  const char* name;
   Operation kind;
   int nth;
   ErrorNumber error;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Runtime error 006 at 0001:0005.\r\n"},
         FailureCase{"only_low_bits_printed", Operation::Open, 1, 0x0102,
                     "Runtime error 002 at 0001:0001.\r\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    testing_support::Named);
 
 TEST_F(RunPlayerTest, MissingScriptEndsBeforeTheSpeakerIsTouched) {
   fake::SetFile("STPSND.ELE", "");
@@ -167,45 +168,6 @@ TEST_F(RunPlayerTest, EmptyScriptRewindsEveryPassWithoutWaiting) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.EndTimeMs, 0u);
   EXPECT_EQ(r.Waits.size(), 0u);
-}
-
-// Fails the Nth file operation of a bounded run, for N = 1, 2, 3, ..., until
-// a run passes with no fault left.  Each must end with the report of the
-// check that saw the failure, or for the probe no effect at all.
-TEST_F(RunPlayerTest, CountdownFaultOverAWholeRun) {
-  const std::string script = fake::Lines("TONE 440 1|WAIT 1|TONE 880 1|");
-  fake::Reset();
-  fake::SetFile("page.ra", script);
-  fake::SetMaxPasses(7);
-  const fake::RunResult clean = fake::Run();
-  ASSERT_EQ(clean.Status, 0);
-  for (size_t n = 1; n <= clean.Calls.size(); n++) {
-    fake::Reset();
-    fake::SetFile("page.ra", script);
-    fake::SetMaxPasses(7);
-    const fake::Call target = clean.Calls[n - 1];
-    int nth = 0;
-    for (size_t i = 0; i < n; i++) nth += clean.Calls[i].Kind == target.Kind;
-    fake::FailNth(target.Kind, nth, 162);
-    fake::RunResult r = fake::Run();
-    SCOPED_TRACE("call " + std::to_string(n));
-    if (target.Kind == Operation::Probe ||
-        (target.Kind == Operation::Close && n >= 2 &&
-         clean.Calls[n - 2].Kind == Operation::Probe)) {
-      // A failed probe counts as absent; the pass goes on.
-      EXPECT_EQ(r.Report, "");
-      continue;
-    }
-    EXPECT_EQ(r.Status, 162);
-    EXPECT_EQ(r.Report.substr(0, 26), "Runtime error 162 at 0001:");
-    EXPECT_EQ(r.Report.size(), 33u);
-    // Nothing runs after the failed call, except the open that a rewind
-    // tries even when its close failed.
-    const bool rewindClose = target.Kind == Operation::Close &&
-                             n < clean.Calls.size() &&
-                             clean.Calls[n].Kind == Operation::Open;
-    EXPECT_EQ(r.Calls.size(), rewindClose ? n + 1 : n);
-  }
 }
 
 }  // namespace

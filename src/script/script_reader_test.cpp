@@ -7,6 +7,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "script/short_string.h"
+#include "test_names.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<std::string> ReadOnceThrough(const std::string& content,
 using Lines = std::vector<std::string>;
 
 struct ReadCase {
-  const char* what;
+  const char* name;
   std::string content;
   Lines lines;
 };
@@ -75,13 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                  L255 + "b\x1a" "c\r\nWAIT 1\r\n", Lines{L255}},
         ReadCase{"nul and high bytes are ordinary",
                  std::string("A\0\xff\tB\r\n", 6), Lines{std::string("A\0\xff\tB", 5)}}),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c; c++) {
-        name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      }
-      return name;
-    });
+    testing_support::Named);
 
 TEST(ReadScriptLineTest, LineEndSplitAcrossTwoReadsIsOneLineEnd) {
   // Reads of 7 bytes: "WAIT 1\r" and then "\nWAIT 2".

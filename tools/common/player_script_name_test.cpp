@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "test_names.h"
+
 namespace {
 
 struct NameCase {
-  const char* label;
+  const char* name;
   std::string typed;
   std::string opened;
 };
@@ -32,10 +34,7 @@ TEST_P(PlayerScriptNameTest, IsTheNameThePlayerOpens) {
   EXPECT_EQ(tools::PlayerScriptName(GetParam().typed), GetParam().opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlayerScriptNameTest, testing::ValuesIn(NameCases),
-    [](const testing::TestParamInfo<NameCase>& info) {
-      return std::string(info.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(Names, PlayerScriptNameTest,
+                         testing::ValuesIn(NameCases), testing_support::Named);
 
 }  // namespace

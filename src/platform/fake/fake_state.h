@@ -33,6 +33,8 @@ struct World {
   FileHandle NextHandle = 5;
   std::map<Operation, int> CallCounts;
   std::map<std::pair<Operation, int>, ErrorNumber> Faults;
+  int FailingCall = 0;
+  ErrorNumber FailingError = 0;
   uint16_t ReadLimit = 0;
   std::vector<Scheduled> Schedule;
   std::deque<KeyEntry> Keys;

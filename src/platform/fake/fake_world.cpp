@@ -18,6 +18,8 @@ void Reset() {
   w.NextHandle = 5;
   w.CallCounts.clear();
   w.Faults.clear();
+  w.FailingCall = 0;
+  w.FailingError = 0;
   w.ReadLimit = 0;
   w.Schedule.clear();
   w.Keys.clear();
@@ -50,6 +52,11 @@ bool FileIsOpen(const std::string& name) {
 
 void FailNth(Operation kind, int nth, ErrorNumber error) {
   TheWorld().Faults[{kind, nth}] = error;
+}
+
+void FailCall(int n, ErrorNumber error) {
+  TheWorld().FailingCall = n;
+  TheWorld().FailingError = error;
 }
 
 void LimitReads(uint16_t bytes) { TheWorld().ReadLimit = bytes; }
@@ -109,6 +116,10 @@ ErrorNumber EnterService(Operation kind, const char* name,
   int nth = ++w.CallCounts[kind];
   w.Result.Calls.push_back(Call{kind, name, size, 0});
   w.Result.Calls.back().WaitsBefore = w.Result.Waits.size();
+  if (static_cast<int>(w.Result.Calls.size()) == w.FailingCall) {
+    w.Result.FaultHit = true;
+    return w.FailingError;
+  }
   auto fault = w.Faults.find({kind, nth});
   return fault == w.Faults.end() ? 0 : fault->second;
 }
