@@ -3,8 +3,9 @@
 //
 // Every call gives an ErrorNumber: 0 on success, otherwise the DOS-style code
 // of the failure (2 not found, 3 path not found, 4 too many open files,
-// 5 access denied, 6 invalid handle, DeviceErrorBase (150) + device error code).  No code has 0
-// in its low 8 bits, because the low 8 bits become the exit status.
+// 5 access denied, 6 invalid handle, DeviceErrorBase (150) + device error
+// code).  No code has 0 in its low 8 bits, because the low 8 bits become the
+// exit status.
 #pragma once
 
 #include "platform/types.h"

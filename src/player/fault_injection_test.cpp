@@ -16,8 +16,8 @@ using fake::Operation;
 // Every line waits, so a read before a line's wait belongs to reading the
 // line and a read after it to the end-of-script test.  The second line is
 // longer than the buffer, so reading it takes two requests.
-const std::string Script = fake::Lines(
-    "TONE 440 1|WAIT 1 " + std::string(150, 'x') + "|TONE 880 1|");
+const std::string Script =
+    fake::Lines("TONE 440 1|WAIT 1 " + std::string(150, 'x') + "|TONE 880 1|");
 const uint64_t Passes = 8;
 
 const ErrorNumber Errors[] = {2, 3, 4, 5, 6, 8, 150, 152, 162};
@@ -31,7 +31,14 @@ fake::RunResult RunWithFault(int n, ErrorNumber error) {
   return fake::Run();
 }
 
-enum Check { NoCheck, OpenCheck, ReadCheck, EndTestCheck, ReopenCheck, CloseCheck };
+enum Check {
+  NoCheck,
+  OpenCheck,
+  ReadCheck,
+  EndTestCheck,
+  ReopenCheck,
+  CloseCheck
+};
 
 // Which check of the run cycle sees a failure of call `index`, worked out
 // from the calls around it (of the clean run or of the run it failed in).
@@ -71,7 +78,8 @@ TEST(FaultInjectionTest, EveryCallEveryErrorEndsAtItsCheck) {
     for (ErrorNumber error : Errors) {
       SCOPED_TRACE("call " + std::to_string(index + 1) + ", error " +
                    std::to_string(error));
-      const fake::RunResult r = RunWithFault(static_cast<int>(index + 1), error);
+      const fake::RunResult r =
+          RunWithFault(static_cast<int>(index + 1), error);
       hit = r.FaultHit;
       if (!hit) {
         // The countdown ran past the last call: the run is the clean one.
@@ -102,8 +110,7 @@ TEST(FaultInjectionTest, EveryCallEveryErrorEndsAtItsCheck) {
       EXPECT_EQ(r.Report, ExpectedReport(error, check));
       // The failed call is the last one, but for the open that a rewind
       // tries after its close failed.
-      const bool rewindClose =
-          check == ReopenCheck && kind == Operation::Close;
+      const bool rewindClose = check == ReopenCheck && kind == Operation::Close;
       EXPECT_EQ(r.Calls.size(), index + (rewindClose ? 2 : 1));
       // Only the orderly shutdown silences the speaker, and a failed close
       // there comes after it.

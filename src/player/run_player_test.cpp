@@ -106,28 +106,22 @@ TEST_P(FailureTest, EndsWithTheReportOfItsCheck) {
 
 // Reads: line 1 takes one request, the end test after line 2 finds the end
 // with the second.
-INSTANTIATE_TEST_SUITE_P(
-    Checks, FailureTest,
-    testing::Values(
-        FailureCase{"open", Operation::Open, 1, 2,
-                    "Runtime error 002 at 0001:0001.\r\n"},
-        FailureCase{"open_denied", Operation::Open, 1, 5,
-                    "Runtime error 005 at 0001:0001.\r\n"},
-        FailureCase{"open_not_ready", Operation::Open, 1, 152,
-                    "Runtime error 152 at 0001:0001.\r\n"},
-        FailureCase{"read", Operation::Read, 1, 162,
-                    "Runtime error 162 at 0001:0002.\r\n"},
-        FailureCase{"end_test", Operation::Read, 2, 6,
-                    "Runtime error 006 at 0001:0003.\r\n"},
-        FailureCase{"reopen", Operation::Open, 2, 4,
-                    "Runtime error 004 at 0001:0004.\r\n"},
-        FailureCase{"rewind_close", Operation::Close, 2, 6,
-                    "Runtime error 006 at 0001:0004.\r\n"},
-        FailureCase{"close", Operation::Close, 4, 6,
-                    "Runtime error 006 at 0001:0005.\r\n"},
-        FailureCase{"only_low_bits_printed", Operation::Open, 1, 0x0102,
-                    "Runtime error 002 at 0001:0001.\r\n"}),
-    testing_support::Named);
+// clang-format off
+const FailureCase FailureCases[] = {
+    {"open", Operation::Open, 1, 2, "Runtime error 002 at 0001:0001.\r\n"},
+    {"open_denied", Operation::Open, 1, 5, "Runtime error 005 at 0001:0001.\r\n"},
+    {"open_not_ready", Operation::Open, 1, 152, "Runtime error 152 at 0001:0001.\r\n"},
+    {"read", Operation::Read, 1, 162, "Runtime error 162 at 0001:0002.\r\n"},
+    {"end_test", Operation::Read, 2, 6, "Runtime error 006 at 0001:0003.\r\n"},
+    {"reopen", Operation::Open, 2, 4, "Runtime error 004 at 0001:0004.\r\n"},
+    {"rewind_close", Operation::Close, 2, 6, "Runtime error 006 at 0001:0004.\r\n"},
+    {"close", Operation::Close, 4, 6, "Runtime error 006 at 0001:0005.\r\n"},
+    {"only_low_bits_printed", Operation::Open, 1, 0x0102, "Runtime error 002 at 0001:0001.\r\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Checks, FailureTest, testing::ValuesIn(FailureCases),
+                         testing_support::Named);
 
 TEST_F(RunPlayerTest, MissingScriptEndsBeforeTheSpeakerIsTouched) {
   fake::SetFile("STPSND.ELE", "");

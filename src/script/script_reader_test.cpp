@@ -73,9 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"256 characters: the rest is skipped",
                  L255 + "bcd\r\nWAIT 1\r\n", Lines{L255, "WAIT 1"}},
         ReadCase{"ctrl-z among skipped characters ends the script",
-                 L255 + "b\x1a" "c\r\nWAIT 1\r\n", Lines{L255}},
+                 L255 + "b\x1a"
+                        "c\r\nWAIT 1\r\n",
+                 Lines{L255}},
         ReadCase{"nul and high bytes are ordinary",
-                 std::string("A\0\xff\tB\r\n", 6), Lines{std::string("A\0\xff\tB", 5)}}),
+                 std::string("A\0\xff\tB\r\n", 6),
+                 Lines{std::string("A\0\xff\tB", 5)}}),
     testing_support::Named);
 
 TEST(ReadScriptLineTest, LineEndSplitAcrossTwoReadsIsOneLineEnd) {

@@ -26,12 +26,11 @@ ErrorNumber CloseTextFile(TextFile* file) {
   return PlatformCloseFile(file->Handle);
 }
 
-ErrorNumber PeekCharacter(TextFile* file, bool* available,
-                          uint8_t* character) {
+ErrorNumber PeekCharacter(TextFile* file, bool* available, uint8_t* character) {
   if (file->ReadPosition >= file->FillCount) {
     uint16_t count = 0;
-    ErrorNumber error =
-        PlatformReadFile(file->Handle, file->Buffer, TextFileBufferSize, &count);
+    ErrorNumber error = PlatformReadFile(file->Handle, file->Buffer,
+                                         TextFileBufferSize, &count);
     if (error != 0) return error;
     if (count > TextFileBufferSize) count = TextFileBufferSize;
     file->FillCount = count;

@@ -1,6 +1,6 @@
-#include "player/end_program.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "player/end_program.h"
 #include "stop/stop_requests.h"
 
 volatile uint8_t BreakPending;

@@ -20,9 +20,9 @@ inline std::string Identifier(std::string_view label) {
       wordStart = true;
       continue;
     }
-    name += wordStart ? static_cast<char>(
-                            std::toupper(static_cast<unsigned char>(c)))
-                      : c;
+    name += wordStart
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                : c;
     wordStart = false;
   }
   return name;

@@ -134,11 +134,11 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
                                 *report.pitchHz)});
   }
   if (!report.divisor) {
-    out->push_back({Warning::IgnoredTone,
-                    fmt::format("{} Hz is below {} Hz, so the pitch does not "
-                                "change",
-                                *report.frequency,
-                                int{HighestIgnoredFrequency} + 1)});
+    out->push_back(
+        {Warning::IgnoredTone,
+         fmt::format("{} Hz is below {} Hz, so the pitch does not "
+                     "change",
+                     *report.frequency, int{HighestIgnoredFrequency} + 1)});
   }
 }
 

@@ -310,7 +310,8 @@ TEST_F(CheckTest, PathLongerThanThePlayersNameIsCutAsThePlayerCutsIt) {
   std::string name = std::string(90, 'n') + ".ra";
   std::string path = files_.Write("WAIT 1\r\n", name);
   ASSERT_GT(path.size(), 79u);
-  files_.Write("WAIT 1\r\nWAIT 2\r\n", name.substr(0, 79 - (path.size() - name.size())));
+  files_.Write("WAIT 1\r\nWAIT 2\r\n",
+               name.substr(0, 79 - (path.size() - name.size())));
   CheckedScript checked = CheckScriptToList(path);
   EXPECT_EQ(checked.result.error, 0);
   EXPECT_EQ(checked.lines.size(), 2u);

@@ -9,8 +9,7 @@ namespace check {
 
 ShortString ToShortString(std::string_view text) {
   ShortString result;
-  std::size_t length =
-      std::min<std::size_t>(text.size(), ShortStringCapacity);
+  std::size_t length = std::min<std::size_t>(text.size(), ShortStringCapacity);
   std::memcpy(result.Text, text.data(), length);
   result.Length = static_cast<uint8_t>(length);
   return result;

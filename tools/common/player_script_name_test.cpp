@@ -21,7 +21,10 @@ const NameCase NameCases[] = {
     {"PlainName", "page.ra", "page.ra"},
     {"LeadingBlanks", "  \t alarm.ra", "alarm.ra"},
     {"FirstWordOnly", "my song.ra", "my"},
-    {"ControlCharacterSeparates", "a\x01" "b.ra", "a"},
+    {"ControlCharacterSeparates",
+     "a\x01"
+     "b.ra",
+     "a"},
     {"NothingGivesPageRa", "", "page.ra"},
     {"BlanksGivePageRa", "   ", "page.ra"},
     {"CutAt79", Long87, Directory79},

@@ -1,5 +1,5 @@
-#include "platform/fake/fake_state.h"
 #include "platform/core_calls.h"
+#include "platform/fake/fake_state.h"
 
 namespace fake {
 

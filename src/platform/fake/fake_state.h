@@ -51,8 +51,7 @@ World& TheWorld();
 
 // Counts the call, records it and gives the injected error, if any.  Also
 // where a raised system break comes in, as inside a DOS service.
-ErrorNumber EnterService(Operation kind, const char* name,
-                         uint16_t size);
+ErrorNumber EnterService(Operation kind, const char* name, uint16_t size);
 void RecordResult(ErrorNumber result);
 
 // Opens the in-memory file `name` as the call `kind` (Open or Probe).

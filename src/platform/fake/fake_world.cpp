@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/fake/fake_state.h"
 #include "platform/core_calls.h"
+#include "platform/fake/fake_state.h"
 
 namespace fake {
 
@@ -96,8 +96,7 @@ std::string Lines(const std::string& text) {
   return out;
 }
 
-ErrorNumber EnterService(Operation kind, const char* name,
-                         uint16_t size) {
+ErrorNumber EnterService(Operation kind, const char* name, uint16_t size) {
   World& w = TheWorld();
   if (w.Ended) {
     // A call after the end is a fault of the player; make it visible.

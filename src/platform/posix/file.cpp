@@ -76,8 +76,7 @@ ErrorNumber Watched(FileOperation operation, int error, ErrorNumber number) {
 
 void WatchFiles(FileWatcher* fileWatcher) { watcher = fileWatcher; }
 
-ErrorNumber OpenReadOnly(const char* name, int extraFlags,
-                         FileHandle* handle) {
+ErrorNumber OpenReadOnly(const char* name, int extraFlags, FileHandle* handle) {
   int descriptor =
       OpenInterruptibly(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
   if (descriptor < 0) return Failed(errno);

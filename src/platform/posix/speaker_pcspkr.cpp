@@ -53,7 +53,8 @@ input_event PcSpeakerTone(uint16_t divisor) {
   event.type = EV_SND;
   event.code = SND_TONE;
   event.value =
-      divisor == 0 ? 0 : static_cast<int32_t>(double{TimerClockHz} / divisor + 0.5);
+      divisor == 0 ? 0
+                   : static_cast<int32_t>(double{TimerClockHz} / divisor + 0.5);
   return event;
 }
 
