@@ -24,6 +24,3 @@ void CheckFileError(ErrorNumber error, const ErrorLocation* location);
 // still pending turns any end into "^C" and exit status 255.  Neither
 // silences the speaker nor closes the script.
 [[noreturn]] void EndProgram(ExitStatus status, const ErrorLocation* location);
-
-// "Runtime error NNN at SSSS:OOOO." and CR LF, on standard output.
-void WriteErrorReport(ErrorNumber error, const ErrorLocation* location);
