@@ -1,9 +1,11 @@
-// File services: open an existing file read-only, read, close.
+// File services: open an existing file read-only, read, close.  The
+// stop-file probe is in platform/probe.h.
 //
 // Every call gives an ErrorNumber: 0 on success, otherwise the DOS-style code
 // of the failure (2 not found, 3 path not found, 4 too many open files,
-// 5 access denied, 6 invalid handle, 150 + device error code).  No code has 0
-// in its low 8 bits, because the low 8 bits become the exit status.
+// 5 access denied, 6 invalid handle, DeviceErrorBase (150) + device error
+// code).  No code has 0 in its low 8 bits, because the low 8 bits become the
+// exit status.
 #pragma once
 
 #include "platform/types.h"
@@ -20,7 +22,3 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count);
 
 ErrorNumber PlatformCloseFile(FileHandle handle);
-
-// Opens the file for the stop-file probe: like PlatformOpenFile, but a FIFO
-// or a device of that name never blocks the caller.  A directory fails.
-ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle);

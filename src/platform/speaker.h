@@ -1,9 +1,13 @@
 // Speaker services.  The core decides what is heard (the 18 Hz floor and the
-// divisor 1,193,181 / frequency, see sound/speaker.h); a platform only makes
+// divisor 1,193,181 / frequency, see sound/pitch.h); a platform only makes
 // the square wave of a timer divisor heard.
 #pragma once
 
 #include "platform/types.h"
+
+// The input clock of the PC's programmable interval timer, in Hz: a divisor
+// d sounds TimerClockHz / d Hz.
+enum : uint32_t { TimerClockHz = 1193181 };
 
 // Prepares the output device.  Called once at start-up; must not fail
 // visibly: without a device the player plays silently with the same timing.

@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 // 16 bits, 0 for success; otherwise the operating system's error code of the
-// failed service, or 150 plus the device error code when a device failed.
+// failed service, or DeviceErrorBase plus the device error code when a
+// device failed.
 typedef uint16_t ErrorNumber;
+enum : ErrorNumber { DeviceErrorBase = 150 };
 
 // 8 bits: 0 after a stop request, 255 after a break, else an error number.
 typedef uint8_t ExitStatus;

@@ -7,18 +7,22 @@ namespace {
 bool IsSeparator(uint8_t c) { return c <= 32; }
 }  // namespace
 
-void FirstArgument(ShortString* argument) {
-  ShortString tail;
-  PlatformCommandTail(&tail);
+void FirstArgumentOf(const ShortString* tail, ShortString* argument) {
   uint16_t i = 0;
-  while (i < tail.Length && IsSeparator(tail.Text[i])) i++;
+  while (i < tail->Length && IsSeparator(tail->Text[i])) i++;
   argument->Length = 0;
-  while (i < tail.Length && !IsSeparator(tail.Text[i])) {
-    AppendCharacter(argument, tail.Text[i++]);
+  while (i < tail->Length && !IsSeparator(tail->Text[i])) {
+    AppendCharacter(argument, tail->Text[i++]);
   }
 }
 
-void ChooseScriptName(ShortString* name) {
-  FirstArgument(name);
+void ScriptNameFrom(const ShortString* tail, ShortString* name) {
+  FirstArgumentOf(tail, name);
   if (name->Length == 0) AssignText(name, "page.ra");
+}
+
+void ChooseScriptName(ShortString* name) {
+  ShortString tail;
+  PlatformCommandTail(&tail);
+  ScriptNameFrom(&tail, name);
 }

@@ -3,9 +3,13 @@
 
 #include "platform/types.h"
 
-// The first argument of the command tail, or empty.  Codes 0 to 32 separate
+// The first argument of `tail`, or empty.  Codes 0 to 32 separate
 // arguments; there is no quoting.
-void FirstArgument(ShortString* argument);
+void FirstArgumentOf(const ShortString* tail, ShortString* argument);
 
-// The first argument, or "page.ra" when there is none.
+// The first argument of `tail`, or "page.ra" when there is none.  The open
+// keeps its first 79 characters (script/text_file.h).
+void ScriptNameFrom(const ShortString* tail, ShortString* name);
+
+// ScriptNameFrom the platform's command tail.
 void ChooseScriptName(ShortString* name);

@@ -2,6 +2,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "player/error_report.h"
 #include "stop/stop_requests.h"
 
 // Segment 0001 and one offset per check, in pass order; the man page lists
@@ -30,8 +31,4 @@ void EndProgram(ExitStatus status, const ErrorLocation* location) {
   PlatformRestoreProcessHandlers();
   if (location != nullptr) WriteErrorReport(status, location);
   PlatformExit(status);
-}
-
-ErrorNumber OnDeviceError(uint8_t deviceErrorCode) {
-  return static_cast<ErrorNumber>(150 + deviceErrorCode);
 }

@@ -2,6 +2,7 @@
 // check after each operation on the tone script.
 #pragma once
 
+#include "platform/core_calls.h"  // OnDeviceError, for the DOS platform
 #include "platform/types.h"
 
 enum : ExitStatus { OrderlyExitStatus = 0, BreakExitStatus = 255 };
@@ -23,10 +24,3 @@ void CheckFileError(ErrorNumber error, const ErrorLocation* location);
 // still pending turns any end into "^C" and exit status 255.  Neither
 // silences the speaker nor closes the script.
 [[noreturn]] void EndProgram(ExitStatus status, const ErrorLocation* location);
-
-// "Runtime error NNN at SSSS:OOOO." and CR LF, on standard output.
-void WriteErrorReport(ErrorNumber error, const ErrorLocation* location);
-
-// The error number of a service during which a device failed: 150 plus the
-// device error code (a drive that is not ready gives 152).
-ErrorNumber OnDeviceError(uint8_t deviceErrorCode);

@@ -1,5 +1,6 @@
+#include "player/error_report.h"
+
 #include "platform/process.h"
-#include "player/end_program.h"
 
 namespace {
 

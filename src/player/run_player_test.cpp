@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "test_names.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(RunPlayerTest, PassOrderIsProbeReadEndTestRewind) {
 }
 
 struct FailureCase {
-  const char* what;
+  const char* name;
   Operation kind;
   int nth;
   ErrorNumber error;
@@ -105,28 +106,22 @@ TEST_P(FailureTest, EndsWithTheReportOfItsCheck) {
 
 // Reads: line 1 takes one request, the end test after line 2 finds the end
 // with the second.
-INSTANTIATE_TEST_SUITE_P(
-    Checks, FailureTest,
-    testing::Values(
-        FailureCase{"open", Operation::Open, 1, 2,
-                    "Runtime error 002 at 0001:0001.\r\n"},
-        FailureCase{"open_denied", Operation::Open, 1, 5,
-                    "Runtime error 005 at 0001:0001.\r\n"},
-        FailureCase{"open_not_ready", Operation::Open, 1, 152,
-                    "Runtime error 152 at 0001:0001.\r\n"},
-        FailureCase{"read", Operation::Read, 1, 162,
-                    "Runtime error 162 at 0001:0002.\r\n"},
-        FailureCase{"end_test", Operation::Read, 2, 6,
-                    "Runtime error 006 at 0001:0003.\r\n"},
-        FailureCase{"reopen", Operation::Open, 2, 4,
-                    "Runtime error 004 at 0001:0004.\r\n"},
-        FailureCase{"rewind_close", Operation::Close, 2, 6,
-                    "Runtime error 006 at 0001:0004.\r\n"},
-        FailureCase{"close", Operation::Close, 4, 6,
-                    "Runtime error 006 at 0001:0005.\r\n"},
-        FailureCase{"only_low_bits_printed", Operation::Open, 1, 0x0102,
-                    "Runtime error 002 at 0001:0001.\r\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+// clang-format off
+const FailureCase FailureCases[] = {
+    {"open", Operation::Open, 1, 2, "Runtime error 002 at 0001:0001.\r\n"},
+    {"open_denied", Operation::Open, 1, 5, "Runtime error 005 at 0001:0001.\r\n"},
+    {"open_not_ready", Operation::Open, 1, 152, "Runtime error 152 at 0001:0001.\r\n"},
+    {"read", Operation::Read, 1, 162, "Runtime error 162 at 0001:0002.\r\n"},
+    {"end_test", Operation::Read, 2, 6, "Runtime error 006 at 0001:0003.\r\n"},
+    {"reopen", Operation::Open, 2, 4, "Runtime error 004 at 0001:0004.\r\n"},
+    {"rewind_close", Operation::Close, 2, 6, "Runtime error 006 at 0001:0004.\r\n"},
+    {"close", Operation::Close, 4, 6, "Runtime error 006 at 0001:0005.\r\n"},
+    {"only_low_bits_printed", Operation::Open, 1, 0x0102, "Runtime error 002 at 0001:0001.\r\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Checks, FailureTest, testing::ValuesIn(FailureCases),
+                         testing_support::Named);
 
 TEST_F(RunPlayerTest, MissingScriptEndsBeforeTheSpeakerIsTouched) {
   fake::SetFile("STPSND.ELE", "");
@@ -167,45 +162,6 @@ TEST_F(RunPlayerTest, EmptyScriptRewindsEveryPassWithoutWaiting) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.EndTimeMs, 0u);
   EXPECT_EQ(r.Waits.size(), 0u);
-}
-
-// Fails the Nth file operation of a bounded run, for N = 1, 2, 3, ..., until
-// a run passes with no fault left.  Each must end with the report of the
-// check that saw the failure, or for the probe no effect at all.
-TEST_F(RunPlayerTest, CountdownFaultOverAWholeRun) {
-  const std::string script = fake::Lines("TONE 440 1|WAIT 1|TONE 880 1|");
-  fake::Reset();
-  fake::SetFile("page.ra", script);
-  fake::SetMaxPasses(7);
-  const fake::RunResult clean = fake::Run();
-  ASSERT_EQ(clean.Status, 0);
-  for (size_t n = 1; n <= clean.Calls.size(); n++) {
-    fake::Reset();
-    fake::SetFile("page.ra", script);
-    fake::SetMaxPasses(7);
-    const fake::Call target = clean.Calls[n - 1];
-    int nth = 0;
-    for (size_t i = 0; i < n; i++) nth += clean.Calls[i].Kind == target.Kind;
-    fake::FailNth(target.Kind, nth, 162);
-    fake::RunResult r = fake::Run();
-    SCOPED_TRACE("call " + std::to_string(n));
-    if (target.Kind == Operation::Probe ||
-        (target.Kind == Operation::Close && n >= 2 &&
-         clean.Calls[n - 2].Kind == Operation::Probe)) {
-      // A failed probe counts as absent; the pass goes on.
-      EXPECT_EQ(r.Report, "");
-      continue;
-    }
-    EXPECT_EQ(r.Status, 162);
-    EXPECT_EQ(r.Report.substr(0, 26), "Runtime error 162 at 0001:");
-    EXPECT_EQ(r.Report.size(), 33u);
-    // Nothing runs after the failed call, except the open that a rewind
-    // tries even when its close failed.
-    const bool rewindClose = target.Kind == Operation::Close &&
-                             n < clean.Calls.size() &&
-                             clean.Calls[n].Kind == Operation::Open;
-    EXPECT_EQ(r.Calls.size(), rewindClose ? n + 1 : n);
-  }
 }
 
 }  // namespace

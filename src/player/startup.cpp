@@ -5,7 +5,6 @@
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
-#include "player/run_player.h"
 #include "player/script_file.h"
 #include "script/line_fields.h"
 #include "script/text_file.h"
@@ -38,10 +37,4 @@ void StartConsoleLayer() {
   PlatformCalibrateWait();
   PlatformInstallKeyboard();
   PlatformOpenSpeaker();
-}
-
-void StartProgram() {
-  StartProcessLayer();
-  StartConsoleLayer();
-  RunPlayer();
 }

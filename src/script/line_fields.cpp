@@ -12,11 +12,6 @@ int32_t SecondNumber;
 
 namespace {
 
-enum : uint16_t {
-  CommandColumns = 4,
-  FirstNumberColumn = 6,
-};
-
 void CutFirstNumberText() {
   uint16_t space = FindSpace(&ScriptLine, FirstNumberColumn);
   uint16_t end = space != 0 ? space : ScriptLine.Length + 1;
@@ -24,10 +19,9 @@ void CutFirstNumberText() {
   CopyColumns(&FirstNumberText, &ScriptLine, FirstNumberColumn, count);
 }
 
-// The second field starts right after the space that ended the first.
 void CutSecondNumberText() {
-  uint16_t start = FirstNumberColumn + 1 + FirstNumberText.Length;
-  CopyColumns(&SecondNumberText, &ScriptLine, start, ShortStringCapacity);
+  CopyColumns(&SecondNumberText, &ScriptLine,
+              SecondFieldColumn(&FirstNumberText), ShortStringCapacity);
 }
 
 void CutBeforeFirstSpace(ShortString* text) {
@@ -36,6 +30,10 @@ void CutBeforeFirstSpace(ShortString* text) {
 }
 
 }  // namespace
+
+uint16_t SecondFieldColumn(const ShortString* firstNumberText) {
+  return FirstNumberColumn + 1 + firstNumberText->Length;
+}
 
 void CutLineFields() {
   CopyColumns(&CommandText, &ScriptLine, 1, CommandColumns);

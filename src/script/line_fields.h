@@ -7,12 +7,21 @@
 
 #include "platform/types.h"
 
+enum : uint16_t {
+  CommandColumns = 4,
+  FirstNumberColumn = 6,
+};
+
 extern ShortString ScriptLine;
 extern ShortString CommandText;
 extern ShortString FirstNumberText;
 extern ShortString SecondNumberText;
 extern int32_t FirstNumber;
 extern int32_t SecondNumber;
+
+// The column where the second number's field begins: right after the space
+// that ends the first number, whose text is `firstNumberText`.
+uint16_t SecondFieldColumn(const ShortString* firstNumberText);
 
 // Cuts ScriptLine into the three texts and converts the two numbers.
 // Cannot fail: a field that does not convert gives 0.

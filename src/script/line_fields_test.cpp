@@ -37,35 +37,39 @@ TEST_P(CutLineFieldsTest, CutsTrimsAndConverts) {
   EXPECT_EQ(SecondNumber, c.secondNumber);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, CutLineFieldsTest,
-    testing::Values(
-        CutCase{"TONE 440 50", "TONE", "440", "50", 440, 50},
-        CutCase{"WAIT 100", "WAIT", "100", "", 100, 0},
-        CutCase{"WAIT 100 ", "WAIT", "100", "", 100, 0},
-        CutCase{"TONE 440", "TONE", "440", "", 440, 0},
-        CutCase{"TONE 440  ", "TONE", "440", "", 440, 0},
-        CutCase{"TONE  440 50", "TONE", "", "440", 0, 440},
-        CutCase{"TONEx440 50", "TONE", "440", "50", 440, 50},
-        CutCase{"TONE\t440 50", "TONE", "440", "50", 440, 50},
-        CutCase{"TONE1234 5", "TONE", "234", "5", 234, 5},
-        CutCase{"TONE 440  50  ", "TONE", "440", "50", 440, 50},
-        CutCase{"TONE 440 50 60", "TONE", "440", "50", 440, 50},
-        CutCase{"TONE -5 $1F", "TONE", "-5", "$1F", -5, 31},
-        CutCase{"TONE +440 $ff", "TONE", "+440", "$ff", 440, 255},
-        CutCase{"TONE 440 5x", "TONE", "440", "5x", 440, 0},
-        CutCase{"TONE 440 50x 60", "TONE", "440", "50x", 440, 0},
-        CutCase{"TONE 440\t50", "TONE", "440\t50", "", 0, 0},
-        CutCase{"TONE 2147483648 1", "TONE", "2147483648", "1", 0, 1},
-        CutCase{"WAI 100", "WAI", "00", "", 0, 0},
-        CutCase{" WAIT 100", "WAI", "", "100", 0, 100},
-        CutCase{"WAIT 5", "WAIT", "5", "", 5, 0},
-        CutCase{"WAIT ", "WAIT", "", "", 0, 0},
-        CutCase{"WAIT", "WAIT", "", "", 0, 0},
-        CutCase{"        ", " ", "", "", 0, 0},
-        CutCase{"", "", "", "", 0, 0},
-        // Lower case is kept as written: the command does not match.
-        CutCase{"tone 440 50", "tone", "440", "50", 440, 50}));
+// clang-format off
+const CutCase CutCases[] = {
+    {"TONE 440 50", "TONE", "440", "50", 440, 50},
+    {"WAIT 100", "WAIT", "100", "", 100, 0},
+    {"WAIT 100 ", "WAIT", "100", "", 100, 0},
+    {"TONE 440", "TONE", "440", "", 440, 0},
+    {"TONE 440  ", "TONE", "440", "", 440, 0},
+    {"TONE  440 50", "TONE", "", "440", 0, 440},
+    {"TONEx440 50", "TONE", "440", "50", 440, 50},
+    {"TONE\t440 50", "TONE", "440", "50", 440, 50},
+    {"TONE1234 5", "TONE", "234", "5", 234, 5},
+    {"TONE 440  50  ", "TONE", "440", "50", 440, 50},
+    {"TONE 440 50 60", "TONE", "440", "50", 440, 50},
+    {"TONE -5 $1F", "TONE", "-5", "$1F", -5, 31},
+    {"TONE +440 $ff", "TONE", "+440", "$ff", 440, 255},
+    {"TONE 440 5x", "TONE", "440", "5x", 440, 0},
+    {"TONE 440 50x 60", "TONE", "440", "50x", 440, 0},
+    {"TONE 440\t50", "TONE", "440\t50", "", 0, 0},
+    {"TONE 2147483648 1", "TONE", "2147483648", "1", 0, 1},
+    {"WAI 100", "WAI", "00", "", 0, 0},
+    {" WAIT 100", "WAI", "", "100", 0, 100},
+    {"WAIT 5", "WAIT", "5", "", 5, 0},
+    {"WAIT ", "WAIT", "", "", 0, 0},
+    {"WAIT", "WAIT", "", "", 0, 0},
+    {"        ", " ", "", "", 0, 0},
+    {"", "", "", "", 0, 0},
+    // Lower case is kept as written: the command does not match.
+    {"tone 440 50", "tone", "440", "50", 440, 50},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, CutLineFieldsTest,
+                         testing::ValuesIn(CutCases));
 
 TEST(CutLineFieldsTest, LongLineGivesAFullFirstFieldAndNoSecond) {
   // 255 characters: "TONE " and 250 digits with no space.
@@ -90,7 +94,7 @@ TEST(CutLineFieldsTest, NothingOfTheLastLineReachesTheNext) {
 
 TEST(TrimSpacesTest, KeepsAtLeastOneCharacter) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},       {" ", " "},     {"   ", " "}, {" a ", "a"},
+      {"", ""},           {" ", " "},       {"   ", " "},   {" a ", "a"},
       {"\ta\t", "\ta\t"}, {"a  b", "a  b"}, {"  ab", "ab"},
   };
   for (const auto& [input, expected] : cases) {

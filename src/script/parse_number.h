@@ -7,9 +7,9 @@
 // checker explains the reason to the user.
 enum NumberOutcome {
   NumberConverted,
-  NumberEmpty,         // nothing but spaces, or a sign or "$" alone
-  NumberNotANumber,    // a character that is not a digit of its form
-  NumberOutOfRange,    // decimal value outside -2,147,483,648..2,147,483,647
+  NumberEmpty,       // nothing but spaces, or a sign or "$" alone
+  NumberNotANumber,  // a character that is not a digit of its form
+  NumberOutOfRange,  // decimal value outside -2,147,483,648..2,147,483,647
   NumberTooManyHexDigits,  // hexadecimal value wider than 32 bits
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "script/short_string.h"
+#include "test_names.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<std::string> ReadOnceThrough(const std::string& content,
 using Lines = std::vector<std::string>;
 
 struct ReadCase {
-  const char* what;
+  const char* name;
   std::string content;
   Lines lines;
 };
@@ -72,16 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"256 characters: the rest is skipped",
                  L255 + "bcd\r\nWAIT 1\r\n", Lines{L255, "WAIT 1"}},
         ReadCase{"ctrl-z among skipped characters ends the script",
-                 L255 + "b\x1a" "c\r\nWAIT 1\r\n", Lines{L255}},
+                 L255 + "b\x1a"
+                        "c\r\nWAIT 1\r\n",
+                 Lines{L255}},
         ReadCase{"nul and high bytes are ordinary",
-                 std::string("A\0\xff\tB\r\n", 6), Lines{std::string("A\0\xff\tB", 5)}}),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c; c++) {
-        name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      }
-      return name;
-    });
+                 std::string("A\0\xff\tB\r\n", 6),
+                 Lines{std::string("A\0\xff\tB", 5)}}),
+    testing_support::Named);
 
 TEST(ReadScriptLineTest, LineEndSplitAcrossTwoReadsIsOneLineEnd) {
   // Reads of 7 bytes: "WAIT 1\r" and then "\nWAIT 2".

@@ -2,8 +2,7 @@
 
 void AssignText(ShortString* target, const char* text) {
   target->Length = 0;
-  while (text[target->Length] != '\0' &&
-         target->Length < ShortStringCapacity) {
+  while (text[target->Length] != '\0' && target->Length < ShortStringCapacity) {
     target->Text[target->Length] = static_cast<uint8_t>(text[target->Length]);
     target->Length++;
   }

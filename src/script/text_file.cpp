@@ -5,7 +5,6 @@
 
 void BindTextFile(TextFile* file, const ShortString* name) {
   TerminatedCopy(file->Name, TextFileNameCapacity, name);
-  file->Mode = TextFileClosed;
   file->Handle = 0;
   file->FillCount = 0;
   file->ReadPosition = 0;
@@ -20,21 +19,18 @@ ErrorNumber OpenTextFile(TextFile* file) {
   ErrorNumber error = PlatformOpenFile(file->Name, &handle);
   if (error != 0) return error;
   file->Handle = handle;
-  file->Mode = TextFileOpenForReading;
   return 0;
 }
 
 ErrorNumber CloseTextFile(TextFile* file) {
-  file->Mode = TextFileClosed;
   return PlatformCloseFile(file->Handle);
 }
 
-ErrorNumber PeekCharacter(TextFile* file, bool* available,
-                          uint8_t* character) {
+ErrorNumber PeekCharacter(TextFile* file, bool* available, uint8_t* character) {
   if (file->ReadPosition >= file->FillCount) {
     uint16_t count = 0;
-    ErrorNumber error =
-        PlatformReadFile(file->Handle, file->Buffer, TextFileBufferSize, &count);
+    ErrorNumber error = PlatformReadFile(file->Handle, file->Buffer,
+                                         TextFileBufferSize, &count);
     if (error != 0) return error;
     if (count > TextFileBufferSize) count = TextFileBufferSize;
     file->FillCount = count;

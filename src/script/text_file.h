@@ -6,12 +6,9 @@
 
 enum { TextFileNameCapacity = 80, TextFileBufferSize = 128 };
 
-enum TextFileMode { TextFileClosed, TextFileOpenForReading };
-
 struct TextFile {
   // The name every open uses: at most 79 characters and a terminating zero.
   char Name[TextFileNameCapacity];
-  TextFileMode Mode;
   FileHandle Handle;
   uint8_t Buffer[TextFileBufferSize];
   uint16_t FillCount;
@@ -20,14 +17,13 @@ struct TextFile {
   uint32_t TakenCount;
 };
 
-// Binds `file` to the first 79 characters of `name`: mode closed, buffer
-// empty.
+// Binds `file` to the first 79 characters of `name`, with an empty buffer.
 void BindTextFile(TextFile* file, const ShortString* name);
 
 // Opens the bound name for reading with an empty buffer.
 ErrorNumber OpenTextFile(TextFile* file);
 
-// Closes the handle; the mode becomes closed whatever the outcome.
+// Closes the handle.
 ErrorNumber CloseTextFile(TextFile* file);
 
 // Looks at the next character without taking it, refilling the buffer first

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
-#include "sound/speaker.h"
-#include "sound/wait.h"
+#include "sound/duration.h"
+#include "sound/pitch.h"
 
 namespace {
 
@@ -23,11 +23,21 @@ fake::RunResult Play(const std::string& script, uint64_t passes) {
 }
 
 TEST(CommandDurationTest, WrapsTheProductToSixteenBits) {
+  // clang-format off
   const std::pair<int32_t, uint16_t> cases[] = {
-      {0, 0},          {1, 10},         {100, 1000},     {6553, 65530},
-      {6554, 4},       {13107, 65534},  {-1, 65526},     {32768, 0},
-      {65536, 0},      {INT32_MAX, 65526}, {INT32_MIN, 0},
+      {0, 0},
+      {1, 10},
+      {100, 1000},
+      {6553, 65530},
+      {6554, 4},
+      {13107, 65534},
+      {-1, 65526},
+      {32768, 0},
+      {65536, 0},
+      {INT32_MAX, 65526},
+      {INT32_MIN, 0},
   };
+  // clang-format on
   for (const auto& [count, ms] : cases) {
     EXPECT_EQ(CommandDuration(count), ms) << count;
   }
@@ -43,8 +53,7 @@ class StartToneTest : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(StartToneTest, SetsTheDivisorOrIgnoresTheTone) {
   const ToneCase& c = GetParam();
-  fake::RunResult r =
-      Play("TONE " + std::to_string(c.frequency) + " 5|", 1);
+  fake::RunResult r = Play("TONE " + std::to_string(c.frequency) + " 5|", 1);
   Events expected;
   if (c.sounds) expected.push_back({0, c.divisor});
   expected.push_back({50, 0});  // the orderly shutdown
@@ -52,12 +61,21 @@ TEST_P(StartToneTest, SetsTheDivisorOrIgnoresTheTone) {
   EXPECT_EQ(r.Waits, Waits{50}) << "the wait happens whatever the pitch";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frequencies, StartToneTest,
-    testing::Values(ToneCase{0, false, 0}, ToneCase{18, false, 0},
-                    ToneCase{19, true, 62799}, ToneCase{440, true, 2711},
-                    ToneCase{-1, true, 18}, ToneCase{65535, true, 18},
-                    ToneCase{65536, false, 0}, ToneCase{65976, true, 2711}));
+// clang-format off
+const ToneCase ToneCases[] = {
+    {0, false, 0},
+    {18, false, 0},
+    {19, true, 62799},
+    {440, true, 2711},
+    {-1, true, 18},
+    {65535, true, 18},
+    {65536, false, 0},
+    {65976, true, 2711},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, StartToneTest,
+                         testing::ValuesIn(ToneCases));
 
 TEST(ExecuteCommandTest, WaitHoldsThePitchAndToneChangesItWithoutSilence) {
   fake::RunResult r = Play("TONE 440 50|WAIT 100|TONE 880 50|", 3);
@@ -74,7 +92,8 @@ TEST(ExecuteCommandTest, WaitIgnoresItsSecondNumber) {
 TEST(ExecuteCommandTest, OtherCommandsAndZeroDurationsDoNothing) {
   fake::RunResult r = Play(
       "tone 440 50|WAIT|TONX 440 5|TONE 440 0|WAITS 5|Tone 500 5|TONE x y|"
-      "WAIT 32768|", 8);
+      "WAIT 32768|",
+      8);
   EXPECT_EQ(r.Waits, Waits{});
   EXPECT_EQ(r.Speaker, (Events{{0, 2711}, {0, 0}}));
 }

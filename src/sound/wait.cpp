@@ -2,12 +2,6 @@
 
 #include "platform/clock.h"
 
-uint16_t CommandDuration(int32_t count) {
-  // Unsigned arithmetic wraps the way the 32-bit product does, without the
-  // undefined behaviour of a signed overflow.
-  return static_cast<uint16_t>(static_cast<uint32_t>(count) * 10u);
-}
-
 void WaitMilliseconds(uint16_t milliseconds) {
   if (milliseconds == 0) return;
   PlatformWaitMilliseconds(milliseconds);

@@ -1,6 +1,6 @@
-#include "player/end_program.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "player/end_program.h"
 #include "stop/stop_requests.h"
 
 volatile uint8_t BreakPending;
@@ -9,8 +9,6 @@ namespace {
 const uint8_t BreakMark[] = {'^', 'C', '\r', '\n'};
 }
 
-void OnBreakKey() { BreakPending = 1; }
-
 void HandlePendingBreak() {
   if (BreakPending == 0) return;
   BreakPending = 0;
@@ -18,5 +16,3 @@ void HandlePendingBreak() {
   PlatformWriteScreen(BreakMark, sizeof BreakMark);
   EndProgram(BreakExitStatus, nullptr);
 }
-
-void OnSystemBreak() { EndProgram(BreakExitStatus, nullptr); }

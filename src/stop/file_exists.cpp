@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/probe.h"
 #include "script/short_string.h"
 #include "script/text_file.h"
 #include "stop/stop_requests.h"

@@ -10,9 +10,7 @@ void PollKeyboard() {
   if (ReadKeyCode() == EscapeCode) StopRequested = true;
 }
 
-bool KeyAvailable() {
-  return PendingScanCode != 0 || PlatformKeyAvailable();
-}
+bool KeyAvailable() { return PendingScanCode != 0 || PlatformKeyAvailable(); }
 
 uint8_t ReadKeyCode() {
   uint8_t code = 0;

@@ -2,6 +2,7 @@
 // and the operating system's break signal.
 #pragma once
 
+#include "platform/core_calls.h"  // OnBreakKey, OnSystemBreak
 #include "platform/types.h"
 
 // The stop file, looked for in the current directory before every line.
@@ -14,8 +15,8 @@ extern bool StopRequested;
 // deliver that key.  0 means none.
 extern uint8_t PendingScanCode;
 
-// Set asynchronously by OnBreakKey; cleared only by HandlePendingBreak.
-// A single byte, so the store is indivisible.
+// Set asynchronously by OnBreakKey (platform/core_calls.h); cleared only by
+// HandlePendingBreak. A single byte, so the store is indivisible.
 extern volatile uint8_t BreakPending;
 
 enum : uint8_t { EscapeCode = 27, BreakKeyCode = 3 };
@@ -37,16 +38,8 @@ bool KeyAvailable();
 // break before it returns.
 uint8_t ReadKeyCode();
 
-// Called by the platform whenever the break key is pressed.  Only sets
-// BreakPending.
-void OnBreakKey();
-
 // Returns at once when no break is pending; otherwise empties the key queue,
 // writes "^C" and a line end on the screen and ends with exit status 255.
 void HandlePendingBreak();
-
-// Called by the platform when the operating system raises its break signal:
-// ends the program with exit status 255 at once.
-[[noreturn]] void OnSystemBreak();
 
 void ZeroStopState();

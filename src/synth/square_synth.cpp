@@ -7,8 +7,6 @@ SquareSynth::SquareSynth(double sampleRate, float amplitude)
       sampleRate_(sampleRate),
       amplitude_(amplitude) {}
 
-double SquareSynth::SampleRate() const { return sampleRate_; }
-
 void SquareSynth::SetDivisor(uint16_t divisor) {
   // Two edges per cycle; a fundamental at or above the Nyquist frequency
   // would need at least one edge per frame.  (Also rejects a sample rate

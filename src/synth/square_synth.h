@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/speaker.h"
 #include "synth/step_residual.h"
 
 namespace synth {
 
-// The input clock of the PC's programmable interval timer, in Hz.
-constexpr double TimerClockHz = 1193181.0;
+// The timer's input clock (platform/speaker.h), for pitch arithmetic in
+// floating point.
+constexpr double TimerClockHz = ::TimerClockHz;
 
 // Peak level of the square's flat parts: -12 dBFS.  The band-limited edges
 // overshoot by about 18 %; a tone so high that only its fundamental passes
@@ -42,8 +44,6 @@ class SquareSynth {
 
   // Appends `frames` mono samples to `out`.
   void Render(float* out, std::size_t frames);
-
-  double SampleRate() const;
 
  private:
   // Holds every frame an edge can still reach: the next output frame and

@@ -99,14 +99,18 @@ class RenderTest(RenderTestCase):
         self.assertEqual(self.render("s.ra", "out.wav")[0], 0)
         self.assertEqual(len(self.read_wav("out.wav")[1]), 4800)
 
-    def test_a_long_script_name_is_opened_whole(self):
-        # The player itself takes only 79 characters of its argument.
+    def test_a_long_script_name_is_cut_as_the_player_cuts_it(self):
+        # The player takes only the first 79 characters of its argument,
+        # and so does the render, with a warning.
         folder = "f" * 60
         os.mkdir(self.path(folder))
         name = os.path.join(folder, "s" * 40 + ".ra")
         self.write(name, crlf("TONE 440 1"))
-        self.assertEqual(self.render(name, "out.wav")[:2], (0, ""))
-        self.assertEqual(len(self.read_wav("out.wav")[1]), 480)
+        self.write(name[:79], crlf("TONE 440 2"))
+        status, out, err = self.render(name, "out.wav")
+        self.assertEqual((status, out), (0, ""))
+        self.assertIn(f'warning: the player reads "{name[:79]}"', err)
+        self.assertEqual(len(self.read_wav("out.wav")[1]), 960)
 
     def test_an_example_renders(self):
         status, _, err = self.render(os.path.join(EXAMPLES, "siren.ra"),

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "platform/fake/fake_platform.h"
-#include "script/text_file.h"
 #include "script/line_fields.h"
 #include "script/parse_number.h"
 #include "script/script_reader.h"
 #include "script/short_string.h"
+#include "script/text_file.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ int32_t ReferenceParse(const std::string& text) {
     if (negative) bits = 0u - bits;
     return static_cast<int32_t>(bits);
   }
-  int64_t signedValue = negative ? -static_cast<int64_t>(value)
-                                 : static_cast<int64_t>(value);
+  int64_t signedValue =
+      negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
   if (signedValue < INT32_MIN || signedValue > INT32_MAX) return 0;
   return static_cast<int32_t>(signedValue);
 }

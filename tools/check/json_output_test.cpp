@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "scratch_scripts.h"
+#include "scratch_directory.h"
 #include "script_check.h"
 
 namespace check {
@@ -13,7 +13,7 @@ namespace {
 // The document that --json writes for `content`.
 Json Document(const std::string& content,
               size_t lineObjectLimit = DefaultLineObjectLimit) {
-  ScratchScripts files;
+  testing_support::ScratchDirectory files;
   std::string path = files.Write(content);
   std::ostringstream out;
   JsonReport report(out, "page.ra", lineObjectLimit);

@@ -16,20 +16,11 @@ enum class LineEnd { Cr, CrLf, None };
 // What stopped the reader after the last line.
 enum class ScriptEnd { EndOfFile, CtrlZ, ByteLimit };
 
-struct LineInput {
-  uint64_t number = 0;
-  uint32_t offset = 0;
-  // The line as ReadScriptLine gave it, before CutLineFields upper-cases it.
-  std::string text;
-  // The core's fields, numbers and action for the line.
-  std::string command;
-  std::string firstText;
-  std::string secondText;
-  int32_t first = 0;
-  int32_t second = 0;
+// The fields are the core's, for the line as ReadScriptLine gave it (before
+// CutLineFields upper-cases it).
+struct LineInput : LineFields {
   NumberOutcome firstOutcome = NumberEmpty;
   NumberOutcome secondOutcome = NumberEmpty;
-  Action action = Action::Nothing;
   // The line's length in the file without its line end, the part the
   // reader dropped included.
   uint32_t fileLength = 0;

@@ -42,7 +42,8 @@ struct Finding {
   }
 };
 
-struct LineReport {
+// A line as the core read and cut it, and what its command step does.
+struct LineFields {
   uint64_t number = 0;  // from 1
   uint32_t offset = 0;  // of the line's first byte in the file
   std::string text;     // as read: at most 255 bytes, case as written
@@ -52,6 +53,9 @@ struct LineReport {
   int32_t first = 0;
   int32_t second = 0;
   Action action = Action::Nothing;
+};
+
+struct LineReport : LineFields {
   // A TONE's frequency, its low 16 bits.
   std::optional<uint16_t> frequency;
   // Only for a TONE that sounds (19 Hz and up).

@@ -6,30 +6,30 @@
 #include "line_analysis.h"
 #include "platform/types.h"
 #include "quoted_text.h"
+#include "script/line_fields.h"
+#include "short_text.h"
+#include "sound/command_kind.h"
+#include "sound/duration.h"
+#include "sound/pitch.h"
 
 namespace check {
 
 namespace {
 
-constexpr int64_t LongestWaitMs = 65535;
 constexpr double HighestAudibleHz = 20000;
 constexpr size_t ReadLineLength = ShortStringCapacity;
-// Column 6, where the first number begins (see script/line_fields.h).
-constexpr size_t FirstNumberIndex = 5;
+// Where the first number begins, counted from 0.
+constexpr size_t FirstNumberIndex = FirstNumberColumn - 1;
 
 using Findings = std::vector<Finding>;
 
-bool IsKeyword(std::string_view command) {
-  return command == "TONE" || command == "WAIT";
+// Whether the command step would act on `command` written in upper case.
+bool IsKeyword(const std::string& command) {
+  ShortString text = ToShortString(command);
+  return CommandOf(&text) != NoCommand;
 }
 
-// Letters a to z upper-cased, as the core does.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+std::string UpperCase(const std::string& text) { return UpperCased(text); }
 
 std::string_view TrimmedOfSpaces(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
@@ -39,7 +39,7 @@ std::string_view TrimmedOfSpaces(std::string_view text) {
 
 // A command that begins after column 1 loses its first letters.
 std::string_view ColumnHint(std::string_view text) {
-  std::string head(TrimmedOfSpaces(text).substr(0, 4));
+  std::string head(TrimmedOfSpaces(text).substr(0, CommandColumns));
   bool indented = !text.empty() && text[0] == ' ';
   return indented && IsKeyword(UpperCase(head))
              ? " (the command must begin in column 1)"
@@ -112,20 +112,21 @@ void CheckWait(const LineInput& in, const LineReport& report, Findings* out) {
   if (!report.waitMs) return;
   int32_t count = in.action == Action::Wait ? in.first : in.second;
   int64_t product = int64_t{count} * 10;
-  if (product >= 0 && product <= LongestWaitMs) return;
+  if (product >= 0 && product <= LongestWaitMilliseconds) return;
   out->push_back({Warning::WaitWrapped,
-                  fmt::format("{} x 10 = {} ms does not fit 0 to 65535 ms: "
+                  fmt::format("{} x 10 = {} ms does not fit 0 to {} ms: "
                               "the line waits {} ms",
-                              count, product, *report.waitMs)});
+                              count, product, int{LongestWaitMilliseconds},
+                              *report.waitMs)});
 }
 
 void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
   if (in.action != Action::Tone) return;
   if (in.first < 0 || in.first > UINT16_MAX) {
     out->push_back({Warning::FrequencyWrapped,
-                    fmt::format("{} does not fit 0 to 65535: its low 16 bits "
+                    fmt::format("{} does not fit 0 to {}: its low 16 bits "
                                 "give {} Hz",
-                                in.first, *report.frequency)});
+                                in.first, UINT16_MAX, *report.frequency)});
   }
   if (report.pitchHz && *report.pitchHz > HighestAudibleHz) {
     out->push_back({Warning::Inaudible,
@@ -133,10 +134,11 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
                                 *report.pitchHz)});
   }
   if (!report.divisor) {
-    out->push_back({Warning::IgnoredTone,
-                    fmt::format("{} Hz is below 19 Hz, so the pitch does not "
-                                "change",
-                                *report.frequency)});
+    out->push_back(
+        {Warning::IgnoredTone,
+         fmt::format("{} Hz is below {} Hz, so the pitch does not "
+                     "change",
+                     *report.frequency, int{HighestIgnoredFrequency} + 1)});
   }
 }
 
@@ -144,7 +146,8 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
 // for a WAIT its first.  The first number runs from column 6 to the next
 // space; the second is the first run of non-spaces after that space.
 std::string_view UnusedText(const LineInput& in) {
-  size_t afterFirst = FirstNumberIndex + in.firstText.size() + 1;
+  ShortString firstText = ToShortString(in.firstText);
+  size_t afterFirst = SecondFieldColumn(&firstText) - 1;
   if (afterFirst > in.text.size()) return {};
   std::string_view rest = std::string_view(in.text).substr(afterFirst);
   if (in.action == Action::Tone) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json_output.h"
+#include "player_script_name.h"
 #include "script_check.h"
 #include "text_output.h"
 #include "warnings.h"
@@ -42,6 +43,16 @@ void Complain(const std::string& script, const std::string& reason) {
 CheckStatus StatusOf(const check::CheckResult& result) {
   if (result.error != 0) return Unreadable;
   return check::CountedWarnings(result.summary) > 0 ? Warnings : NoWarnings;
+}
+
+// The checker reads the script the player reads; a name the player would
+// read otherwise is said so, with the name read.
+void WarnAboutPlayerName(const std::string& script) {
+  std::string opened = tools::PlayerScriptName(script);
+  if (opened == script) return;
+  std::cout.flush();
+  std::cerr << ProgramName << ": "
+            << tools::PlayerScriptNameWarning(script, opened) << '\n';
 }
 
 void ComplainAboutLimit(const std::string& script,
@@ -126,6 +137,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < options.scripts.size(); i++) {
     const std::string& script = options.scripts[i];
     if (i > 0 && !options.json && !options.quiet) std::cout << '\n';
+    WarnAboutPlayerName(script);
     CheckStatus result =
         options.json ? CheckAsJson(script) : CheckAsText(script, text);
     if (result > status) status = result;

@@ -2,20 +2,31 @@
 
 #include "line_analysis.h"
 #include "line_input.h"
-#include "read_services.h"
+#include "read_record.h"
 #include "script/line_fields.h"
 #include "script/parse_number.h"
 #include "script/script_reader.h"
-#include "script/short_string.h"
 #include "script/text_file.h"
+#include "short_text.h"
+#include "sound/command_kind.h"
 #include "summary.h"
 
 namespace check {
 
 namespace {
 
-std::string Text(const ShortString& text) {
-  return std::string(reinterpret_cast<const char*>(text.Text), text.Length);
+std::string Text(const ShortString& text) { return FromShortString(text); }
+
+Action ActionOf(CommandKind command) {
+  switch (command) {
+    case WaitCommand:
+      return Action::Wait;
+    case ToneCommand:
+      return Action::Tone;
+    case NoCommand:
+      break;
+  }
+  return Action::Nothing;
 }
 
 // The line in ScriptLine, cut by the core, and what the player's command
@@ -30,11 +41,7 @@ void CutFields(LineInput* in) {
   in->second = SecondNumber;
   ParseNumberWithOutcome(&FirstNumberText, &in->firstOutcome);
   ParseNumberWithOutcome(&SecondNumberText, &in->secondOutcome);
-  if (TextEquals(&CommandText, "WAIT")) {
-    in->action = Action::Wait;
-  } else if (TextEquals(&CommandText, "TONE")) {
-    in->action = Action::Tone;
-  }
+  in->action = ActionOf(CommandOf(&CommandText));
 }
 
 // The line's end and length in the file, from the bytes the reader took for
@@ -117,8 +124,8 @@ CheckResult CheckScript(const std::string& path, const LineSink& sink,
   result.error = OpenScript(path, limits.byteLimit, &file);
   if (result.error != 0) return result;
   SummaryBuilder summary;
-  result.error = ReadOnceThrough(&file, sink, &summary);
-  ErrorNumber closeError = CloseTextFile(&file);
+  result.error = FileErrno(ReadOnceThrough(&file, sink, &summary));
+  int closeError = FileErrno(CloseTextFile(&file));
   if (result.error == 0) result.error = closeError;
   const ReadRecord& record = CurrentReadRecord();
   summary.SetReadEnd(record.Delivered(), record.LimitReached());

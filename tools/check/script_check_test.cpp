@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_scripts.h"
+#include "scratch_directory.h"
+#include "test_names.h"
 #include "warnings.h"
 
 namespace check {
@@ -31,12 +32,12 @@ class CheckTest : public testing::Test {
     return CheckScriptToList(files_.Write(content), limits);
   }
 
-  ScratchScripts files_;
+  testing_support::ScratchDirectory files_;
 };
 
 // A script of one line: the fields, numbers, action and warnings expected.
 struct LineCase {
-  const char* what;
+  const char* name;
   std::string script;
   std::string command, first, second;
   int32_t firstNumber, secondNumber;
@@ -66,255 +67,45 @@ const Action Tone = Action::Tone;
 const Action Wait = Action::Wait;
 const Action Nothing = Action::Nothing;
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, OneLineTest,
-    testing::Values(
-        LineCase{"plain tone",
-                 "TONE 440 50\r\n",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {}},
-        LineCase{"space in column 6",
-                 "TONE  440 50\r\n",
-                 "TONE",
-                 "",
-                 "440",
-                 0,
-                 440,
-                 Tone,
-                 {W::SpaceInColumn6, W::IgnoredTone, W::IgnoredText}},
-        LineCase{"wait with a space in column 6",
-                 "WAIT  100\r\n",
-                 "WAIT",
-                 "",
-                 "100",
-                 0,
-                 100,
-                 Wait,
-                 {W::SpaceInColumn6, W::IgnoredText}},
-        LineCase{"duration not a number",
-                 "TONE 440 5x\r\n",
-                 "TONE",
-                 "440",
-                 "5x",
-                 440,
-                 0,
-                 Tone,
-                 {W::NumberNotConverted}},
-        LineCase{"three-letter command",
-                 "WAI 100\r\n",
-                 "WAI",
-                 "00",
-                 "",
-                 0,
-                 0,
-                 Nothing,
-                 {W::UnknownCommand}},
-        LineCase{"indented command",
-                 " WAIT 100\r\n",
-                 "WAI",
-                 "",
-                 "100",
-                 0,
-                 100,
-                 Nothing,
-                 {W::UnknownCommand}},
-        LineCase{"frequency out of range",
-                 "TONE 2147483648 1\r\n",
-                 "TONE",
-                 "2147483648",
-                 "1",
-                 0,
-                 1,
-                 Tone,
-                 {W::NumberNotConverted, W::IgnoredTone}},
-        LineCase{"too many hex digits",
-                 "TONE $123456789 5\r\n",
-                 "TONE",
-                 "$123456789",
-                 "5",
-                 0,
-                 5,
-                 Tone,
-                 {W::NumberNotConverted, W::IgnoredTone}},
-        LineCase{"dollar alone",
-                 "WAIT $\r\n",
-                 "WAIT",
-                 "$",
-                 "",
-                 0,
-                 0,
-                 Wait,
-                 {W::NumberNotConverted}},
-        LineCase{"lower case",
-                 "tone 440 50\r\n",
-                 "tone",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Nothing,
-                 {W::LowercaseKeyword}},
-        LineCase{"mixed case",
-                 "Wait 5\r\n",
-                 "Wait",
-                 "5",
-                 "",
-                 5,
-                 0,
-                 Nothing,
-                 {W::LowercaseKeyword}},
-        LineCase{"comment",
-                 "; a comment\r\n",
-                 "; a",
-                 "omment",
-                 "",
-                 0,
-                 0,
-                 Nothing,
-                 {W::UnknownCommand}},
-        LineCase{"negative frequency",
-                 "TONE -1 5\r\n",
-                 "TONE",
-                 "-1",
-                 "5",
-                 -1,
-                 5,
-                 Tone,
-                 {W::FrequencyWrapped, W::Inaudible}},
-        LineCase{"frequency of 65536",
-                 "TONE 65536 5\r\n",
-                 "TONE",
-                 "65536",
-                 "5",
-                 65536,
-                 5,
-                 Tone,
-                 {W::FrequencyWrapped, W::IgnoredTone}},
-        LineCase{"longest wait",
-                 "WAIT 6553\r\n",
-                 "WAIT",
-                 "6553",
-                 "",
-                 6553,
-                 0,
-                 Wait,
-                 {}},
-        LineCase{"wait that wraps",
-                 "WAIT 6554\r\n",
-                 "WAIT",
-                 "6554",
-                 "",
-                 6554,
-                 0,
-                 Wait,
-                 {W::WaitWrapped}},
-        LineCase{"negative duration",
-                 "TONE 440 -5\r\n",
-                 "TONE",
-                 "440",
-                 "-5",
-                 440,
-                 -5,
-                 Tone,
-                 {W::WaitWrapped}},
-        LineCase{"highest ignored tone",
-                 "TONE 18 5\r\n",
-                 "TONE",
-                 "18",
-                 "5",
-                 18,
-                 5,
-                 Tone,
-                 {W::IgnoredTone}},
-        LineCase{
-            "lowest tone", "TONE 19 5\r\n", "TONE", "19", "5", 19, 5, Tone, {}},
-        LineCase{"inaudible",
-                 "TONE 25000 5\r\n",
-                 "TONE",
-                 "25000",
-                 "5",
-                 25000,
-                 5,
-                 Tone,
-                 {W::Inaudible}},
-        LineCase{"tab between the numbers",
-                 "TONE 440\t50\r\n",
-                 "TONE",
-                 "440\t50",
-                 "",
-                 0,
-                 0,
-                 Tone,
-                 {W::NumberNotConverted, W::IgnoredTone, W::TabInLine}},
-        LineCase{"third number",
-                 "TONE 440 50 60\r\n",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {W::IgnoredText}},
-        LineCase{"second number of a wait",
-                 "WAIT 100 7\r\n",
-                 "WAIT",
-                 "100",
-                 "7",
-                 100,
-                 7,
-                 Wait,
-                 {W::IgnoredText}},
-        LineCase{"trailing spaces",
-                 "TONE 440 50   \r\n",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {}},
-        LineCase{"column 5 is never looked at",
-                 "TONEx440 50\r\n",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {}},
-        LineCase{"missing final line end",
-                 "TONE 440 50",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {W::NoLineEndAtEnd}},
-        LineCase{"cr alone",
-                 "TONE 440 50\r",
-                 "TONE",
-                 "440",
-                 "50",
-                 440,
-                 50,
-                 Tone,
-                 {}},
-        LineCase{"empty line", "\r\n", "", "", "", 0, 0, Nothing, {}},
-        LineCase{"spaces only", "      \r\n", " ", "", "", 0, 0, Nothing, {}},
-        LineCase{"empty file", "", "", "", "", 0, 0, Nothing, {}}),
-    [](const testing::TestParamInfo<LineCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c; c++) {
-        name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      }
-      return name;
-    });
+// One row per case: name, script, command, first and second text, the two
+// numbers, the action, and the warnings.
+// clang-format off
+const LineCase LineCases[] = {
+    {"PlainTone", "TONE 440 50\r\n", "TONE", "440", "50", 440, 50, Tone, {}},
+    {"SpaceInColumn6", "TONE  440 50\r\n", "TONE", "", "440", 0, 440, Tone, {W::SpaceInColumn6, W::IgnoredTone, W::IgnoredText}},
+    {"WaitWithASpaceInColumn6", "WAIT  100\r\n", "WAIT", "", "100", 0, 100, Wait, {W::SpaceInColumn6, W::IgnoredText}},
+    {"DurationNotANumber", "TONE 440 5x\r\n", "TONE", "440", "5x", 440, 0, Tone, {W::NumberNotConverted}},
+    {"ThreeLetterCommand", "WAI 100\r\n", "WAI", "00", "", 0, 0, Nothing, {W::UnknownCommand}},
+    {"IndentedCommand", " WAIT 100\r\n", "WAI", "", "100", 0, 100, Nothing, {W::UnknownCommand}},
+    {"FrequencyOutOfRange", "TONE 2147483648 1\r\n", "TONE", "2147483648", "1", 0, 1, Tone, {W::NumberNotConverted, W::IgnoredTone}},
+    {"TooManyHexDigits", "TONE $123456789 5\r\n", "TONE", "$123456789", "5", 0, 5, Tone, {W::NumberNotConverted, W::IgnoredTone}},
+    {"DollarAlone", "WAIT $\r\n", "WAIT", "$", "", 0, 0, Wait, {W::NumberNotConverted}},
+    {"LowerCase", "tone 440 50\r\n", "tone", "440", "50", 440, 50, Nothing, {W::LowercaseKeyword}},
+    {"MixedCase", "Wait 5\r\n", "Wait", "5", "", 5, 0, Nothing, {W::LowercaseKeyword}},
+    {"Comment", "; a comment\r\n", "; a", "omment", "", 0, 0, Nothing, {W::UnknownCommand}},
+    {"NegativeFrequency", "TONE -1 5\r\n", "TONE", "-1", "5", -1, 5, Tone, {W::FrequencyWrapped, W::Inaudible}},
+    {"FrequencyOf65536", "TONE 65536 5\r\n", "TONE", "65536", "5", 65536, 5, Tone, {W::FrequencyWrapped, W::IgnoredTone}},
+    {"LongestWait", "WAIT 6553\r\n", "WAIT", "6553", "", 6553, 0, Wait, {}},
+    {"WaitThatWraps", "WAIT 6554\r\n", "WAIT", "6554", "", 6554, 0, Wait, {W::WaitWrapped}},
+    {"NegativeDuration", "TONE 440 -5\r\n", "TONE", "440", "-5", 440, -5, Tone, {W::WaitWrapped}},
+    {"HighestIgnoredTone", "TONE 18 5\r\n", "TONE", "18", "5", 18, 5, Tone, {W::IgnoredTone}},
+    {"LowestTone", "TONE 19 5\r\n", "TONE", "19", "5", 19, 5, Tone, {}},
+    {"Inaudible", "TONE 25000 5\r\n", "TONE", "25000", "5", 25000, 5, Tone, {W::Inaudible}},
+    {"TabBetweenTheNumbers", "TONE 440\t50\r\n", "TONE", "440\t50", "", 0, 0, Tone, {W::NumberNotConverted, W::IgnoredTone, W::TabInLine}},
+    {"ThirdNumber", "TONE 440 50 60\r\n", "TONE", "440", "50", 440, 50, Tone, {W::IgnoredText}},
+    {"SecondNumberOfAWait", "WAIT 100 7\r\n", "WAIT", "100", "7", 100, 7, Wait, {W::IgnoredText}},
+    {"TrailingSpaces", "TONE 440 50   \r\n", "TONE", "440", "50", 440, 50, Tone, {}},
+    {"Column5IsNeverLookedAt", "TONEx440 50\r\n", "TONE", "440", "50", 440, 50, Tone, {}},
+    {"MissingFinalLineEnd", "TONE 440 50", "TONE", "440", "50", 440, 50, Tone, {W::NoLineEndAtEnd}},
+    {"CrAlone", "TONE 440 50\r", "TONE", "440", "50", 440, 50, Tone, {}},
+    {"EmptyLine", "\r\n", "", "", "", 0, 0, Nothing, {}},
+    {"SpacesOnly", "      \r\n", " ", "", "", 0, 0, Nothing, {}},
+    {"EmptyFile", "", "", "", "", 0, 0, Nothing, {}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, OneLineTest,
+                         testing::ValuesIn(LineCases), testing_support::Named);
 
 TEST_F(CheckTest, ToneGivesTheDivisorAndThePitchHeard) {
   const LineReport line = Check("TONE 440 50\r\n").lines.at(0);
@@ -513,11 +304,35 @@ TEST_F(CheckTest, UnreadableScriptsGiveTheReason) {
             EISDIR);
 }
 
-TEST_F(CheckTest, PathLongerThanThePlayersNameIsCheckedWhole) {
+// The player opens the first 79 characters of its argument; the checker
+// reads that same file.
+TEST_F(CheckTest, PathLongerThanThePlayersNameIsCutAsThePlayerCutsIt) {
   std::string name = std::string(90, 'n') + ".ra";
   std::string path = files_.Write("WAIT 1\r\n", name);
   ASSERT_GT(path.size(), 79u);
+  files_.Write("WAIT 1\r\nWAIT 2\r\n",
+               name.substr(0, 79 - (path.size() - name.size())));
   CheckedScript checked = CheckScriptToList(path);
+  EXPECT_EQ(checked.result.error, 0);
+  EXPECT_EQ(checked.lines.size(), 2u);
+}
+
+TEST_F(CheckTest, PathWhoseFirst79CharactersAreADirectoryIsNotReadable) {
+  std::filesystem::path folder = files_.Directory() / std::string(79, 'd');
+  std::string path = folder.string();
+  path.resize(79);
+  std::filesystem::create_directories(path);
+  std::string whole = path + "/page.ra";
+  std::ofstream(whole, std::ios::binary) << "TONE 440 1\r\n";
+  CheckedScript checked = CheckScriptToList(whole);
+  EXPECT_EQ(checked.result.error, EISDIR);
+  EXPECT_TRUE(checked.lines.empty());
+}
+
+TEST_F(CheckTest, OnlyTheFirstWordOfTheNameIsRead) {
+  std::string first = files_.Write("WAIT 1\r\n", "first");
+  files_.Write("WAIT 1\r\nWAIT 2\r\n", "first second.ra");
+  CheckedScript checked = CheckScriptToList(first + " second.ra");
   EXPECT_EQ(checked.result.error, 0);
   EXPECT_EQ(checked.lines.size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "quoted_text.h"
+#include "sound/pitch.h"
 #include "warnings.h"
 
 namespace check {
@@ -20,7 +21,8 @@ std::string DescribeTone(const LineReport& line) {
   std::string pitch = line.divisor
                           ? fmt::format("divisor {}, heard at {:.2f} Hz",
                                         *line.divisor, *line.pitchHz)
-                          : std::string("ignored (0 to 18 Hz change nothing)");
+                          : fmt::format("ignored (0 to {} Hz change nothing)",
+                                        int{HighestIgnoredFrequency});
   return fmt::format("tone: {} Hz, {}, then waits {} ms", *line.frequency,
                      pitch, *line.waitMs);
 }

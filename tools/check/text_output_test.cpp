@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "scratch_scripts.h"
+#include "scratch_directory.h"
 #include "script_check.h"
 
 namespace check {
@@ -12,7 +12,7 @@ namespace {
 
 // What the text report writes for `content`, checked as "s.ra".
 std::string Report(const std::string& content, TextOptions options = {}) {
-  ScratchScripts files;
+  testing_support::ScratchDirectory files;
   std::string path = files.Write(content);
   std::ostringstream out;
   TextReport report(out, "s.ra", options);

@@ -22,13 +22,6 @@ std::string_view WarningName(Warning kind) {
   return Names[static_cast<size_t>(kind)];
 }
 
-std::optional<Warning> WarningFromName(std::string_view name) {
-  for (size_t i = 0; i < Names.size(); i++) {
-    if (Names[i] == name) return static_cast<Warning>(i);
-  }
-  return std::nullopt;
-}
-
 bool IsInformational(Warning kind) { return kind == Warning::NoLineEndAtEnd; }
 
 uint64_t CountedWarnings(const ScriptSummary& summary) {

@@ -1,7 +1,6 @@
 // The names of the warnings, as the text and JSON reports give them.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "line_report.h"
@@ -9,9 +8,6 @@
 namespace check {
 
 std::string_view WarningName(Warning kind);
-
-// The kind of that name, or none.
-std::optional<Warning> WarningFromName(std::string_view name);
 
 // An informational warning is reported but does not make the exit status 1:
 // the player handles the case well.

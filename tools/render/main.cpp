@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "player/startup.h"
+#include "platform/core_calls.h"
+#include "player_script_name.h"
 #include "render_options.h"
 #include "render_run.h"
 #include "render_session.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     case render::ParseOutcome::Render:
       break;
   }
+  const std::string opened = tools::PlayerScriptName(options.script);
+  if (opened != options.script) {
+    std::fprintf(
+        stderr, "tonescript-render: %s\n",
+        tools::PlayerScriptNameWarning(options.script, opened).c_str());
+  }
   static render::WavWriter output;
   if (!output.Create(options.output, options.rate, &message)) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
@@ -79,7 +86,9 @@ int main(int argc, char** argv) {
   static render::RenderSession session(options.rate, render::LimitsOf(options),
                                        &tone, &output);
   static render::RenderRun run;
-  run.script = options.script;
+  // The name the player opens: the command tail gives it to the core, and
+  // the messages name it.
+  run.script = opened;
   run.session = &session;
   run.output = &output;
   render::UseRenderRun(&run);

@@ -1,6 +1,7 @@
 // The render platform: a virtual clock that renders the wait instead of
 // sleeping, a speaker that sets the synth's pitch at the current sample, no
-// keyboard and no screen.  The file services are in render_files.cpp.
+// stop file, no keyboard and no screen.  The script is read through the
+// Linux platform's file services, watched here.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/posix/file.h"
+#include "platform/probe.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -15,7 +18,37 @@
 
 namespace {
 
+constexpr ErrorNumber FileNotFound = 2;
+
 render::RenderSession& Session() { return *render::CurrentRun()->session; }
+
+// Every open is of the script, the first and then one at the end of each
+// pass: the place where the render ends after its last pass.
+class PassWatcher : public posix::FileWatcher {
+ public:
+  void BeforeOpen() override {
+    if (Session().ScriptOpened()) render::FinishRender();
+  }
+
+  void Failed(posix::FileOperation operation, int error) override {
+    render::NoteFileFailure(Name(operation), error);
+  }
+
+ private:
+  static const char* Name(posix::FileOperation operation) {
+    switch (operation) {
+      case posix::FileOperation::Open:
+        return Session().PassesDone() == 0 ? "open" : "reopen";
+      case posix::FileOperation::Read:
+        return "read";
+      case posix::FileOperation::Close:
+        return "close";
+    }
+    return "use";
+  }
+};
+
+PassWatcher passWatcher;
 
 std::string DescribeFailure(ExitStatus status) {
   const render::FileFailure& failure = render::LastFileFailure();
@@ -53,7 +86,8 @@ void PlatformCommandTail(ShortString* tail) {
   tail->Length = static_cast<uint8_t>(length);
 }
 
-void PlatformInstallProcessHandlers() {}
+// First thing at start-up, before the script's first open.
+void PlatformInstallProcessHandlers() { posix::WatchFiles(&passWatcher); }
 
 void PlatformRestoreProcessHandlers() {}
 
@@ -67,6 +101,9 @@ void PlatformExit(ExitStatus status) {
   if (status == 0) render::FinishRender();
   render::FailRender(DescribeFailure(status));
 }
+
+// The stop file is never there: the render ends by its own limits.
+ErrorNumber PlatformOpenProbe(const char*, FileHandle*) { return FileNotFound; }
 
 bool PlatformKeyAvailable() { return false; }
 

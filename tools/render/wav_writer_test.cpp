@@ -9,30 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
+
 namespace {
 
 class WavWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tonescript-wav-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& name : Files()) unlink((dir_ + "/" + name).c_str());
-    rmdir(dir_.c_str());
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    DIR* dir = opendir(dir_.c_str());
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-  }
-  std::string dir_;
+  std::vector<std::string> Files() const { return scratch_.Names(); }
+  testing_support::ScratchDirectory scratch_{"tonescript-wav"};
+  const std::string dir_ = scratch_.Directory().string();
 };
 
 TEST_F(WavWriterTest, CommitGivesThe16BitFileItsName) {

@@ -8,7 +8,6 @@
 #include "platform/file.h"
 
 namespace fake {
-namespace {
 
 ErrorNumber OpenNamed(Operation kind, const char* name, FileHandle* handle) {
   World& w = TheWorld();
@@ -29,7 +28,6 @@ ErrorNumber OpenNamed(Operation kind, const char* name, FileHandle* handle) {
   return error;
 }
 
-}  // namespace
 }  // namespace fake
 
 using fake::OpenFile;
@@ -38,15 +36,6 @@ using fake::TheWorld;
 
 ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
   return fake::OpenNamed(Operation::Open, name, handle);
-}
-
-ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
-  fake::World& w = TheWorld();
-  // Every probe is the top of a pass; a bounded run ends with a stop file.
-  if (w.MaxPasses != 0 && static_cast<uint64_t>(w.CallCounts[Operation::Probe]) >= w.MaxPasses) {
-    w.Files[name] = fake::FakeFile{"", false};
-  }
-  return fake::OpenNamed(Operation::Probe, name, handle);
 }
 
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,

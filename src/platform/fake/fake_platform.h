@@ -50,6 +50,8 @@ struct RunResult {
   std::vector<uint16_t> Waits;
   uint64_t EndTimeMs = 0;
   bool HandlersRestored = false;
+  // The call FailCall named was made (and failed).
+  bool FaultHit = false;
 };
 
 // Empties every file, queue and record, and sets the clock to 0.
@@ -64,6 +66,10 @@ bool FileIsOpen(const std::string& name);
 // Makes the `nth` call (from 1, counted from the start of the run) of
 // `kind` fail with `error`.
 void FailNth(Operation kind, int nth, ErrorNumber error);
+
+// Makes call `n` (from 1, counting every file operation of the run, of any
+// kind) fail with `error`: the countdown that walks a fault through a run.
+void FailCall(int n, ErrorNumber error);
 
 // Makes every read request deliver at most `bytes` (0: no limit), to split
 // the script at chosen places.
@@ -85,8 +91,6 @@ void OnNextCall(Operation kind, std::function<void()> action);
 // A run stops by itself when it has made this many probes: the probe after
 // them finds a stop file (0 means never; the default is 10,000).
 void SetMaxPasses(uint64_t passes);
-
-uint64_t Now();
 
 // What has been recorded so far, also outside a run.
 const RunResult& Current();

@@ -1,5 +1,5 @@
+#include "platform/core_calls.h"
 #include "platform/fake/fake_state.h"
-#include "player/startup.h"
 
 namespace fake {
 

@@ -33,6 +33,8 @@ struct World {
   FileHandle NextHandle = 5;
   std::map<Operation, int> CallCounts;
   std::map<std::pair<Operation, int>, ErrorNumber> Faults;
+  int FailingCall = 0;
+  ErrorNumber FailingError = 0;
   uint16_t ReadLimit = 0;
   std::vector<Scheduled> Schedule;
   std::deque<KeyEntry> Keys;
@@ -49,8 +51,10 @@ World& TheWorld();
 
 // Counts the call, records it and gives the injected error, if any.  Also
 // where a raised system break comes in, as inside a DOS service.
-ErrorNumber EnterService(Operation kind, const char* name,
-                         uint16_t size);
+ErrorNumber EnterService(Operation kind, const char* name, uint16_t size);
 void RecordResult(ErrorNumber result);
+
+// Opens the in-memory file `name` as the call `kind` (Open or Probe).
+ErrorNumber OpenNamed(Operation kind, const char* name, FileHandle* handle);
 
 }  // namespace fake

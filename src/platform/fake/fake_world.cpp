@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "platform/core_calls.h"
 #include "platform/fake/fake_state.h"
-#include "stop/stop_requests.h"
 
 namespace fake {
 
@@ -18,6 +18,8 @@ void Reset() {
   w.NextHandle = 5;
   w.CallCounts.clear();
   w.Faults.clear();
+  w.FailingCall = 0;
+  w.FailingError = 0;
   w.ReadLimit = 0;
   w.Schedule.clear();
   w.Keys.clear();
@@ -52,6 +54,11 @@ void FailNth(Operation kind, int nth, ErrorNumber error) {
   TheWorld().Faults[{kind, nth}] = error;
 }
 
+void FailCall(int n, ErrorNumber error) {
+  TheWorld().FailingCall = n;
+  TheWorld().FailingError = error;
+}
+
 void LimitReads(uint16_t bytes) { TheWorld().ReadLimit = bytes; }
 
 void At(uint64_t timeMs, std::function<void()> action) {
@@ -75,8 +82,6 @@ void OnNextCall(Operation kind, std::function<void()> action) {
 
 void SetMaxPasses(uint64_t passes) { TheWorld().MaxPasses = passes; }
 
-uint64_t Now() { return TheWorld().NowMs; }
-
 const RunResult& Current() { return TheWorld().Result; }
 
 std::string Lines(const std::string& text) {
@@ -91,8 +96,7 @@ std::string Lines(const std::string& text) {
   return out;
 }
 
-ErrorNumber EnterService(Operation kind, const char* name,
-                         uint16_t size) {
+ErrorNumber EnterService(Operation kind, const char* name, uint16_t size) {
   World& w = TheWorld();
   if (w.Ended) {
     // A call after the end is a fault of the player; make it visible.
@@ -111,6 +115,10 @@ ErrorNumber EnterService(Operation kind, const char* name,
   int nth = ++w.CallCounts[kind];
   w.Result.Calls.push_back(Call{kind, name, size, 0});
   w.Result.Calls.back().WaitsBefore = w.Result.Waits.size();
+  if (static_cast<int>(w.Result.Calls.size()) == w.FailingCall) {
+    w.Result.FaultHit = true;
+    return w.FailingError;
+  }
   auto fault = w.Faults.find({kind, nth});
   return fault == w.Faults.end() ? 0 : fault->second;
 }

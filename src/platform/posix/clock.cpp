@@ -2,6 +2,7 @@
 // only the operating system's break signal cuts short.
 #include "platform/clock.h"
 
+#include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/sleep_until.h"

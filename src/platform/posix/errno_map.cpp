@@ -6,10 +6,9 @@ namespace posix {
 
 namespace {
 
-// 150 plus the DOS device error codes: 2 "drive not ready", 12 "general
-// failure".
-constexpr ErrorNumber DriveNotReady = 152;
-constexpr ErrorNumber GeneralFailure = 162;
+// The DOS device error codes 2 "drive not ready" and 12 "general failure".
+constexpr ErrorNumber DriveNotReady = DeviceErrorBase + 2;
+constexpr ErrorNumber GeneralFailure = DeviceErrorBase + 12;
 
 }  // namespace
 

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/file.h"
 #include "platform/posix/signals.h"
+
+namespace posix {
 
 namespace {
 
@@ -20,19 +23,28 @@ namespace {
 constexpr uint16_t MaxReadSize = 128;
 constexpr ErrorNumber AccessDenied = 5;
 
-ErrorNumber LastError() { return posix::DosErrorFromErrno(errno); }
+FileWatcher* watcher = nullptr;
+
+// The errno value of the last failed open, for the watcher.
+int openFailure = 0;
+
+ErrorNumber Failed(int error) {
+  openFailure = error;
+  return DosErrorFromErrno(error);
+}
 
 // DOS refuses to open a directory as a file; Linux opens it and fails only at
 // the first read, so the open checks and gives the DOS answer.
 ErrorNumber RefuseDirectory(int descriptor) {
   struct stat status;
   if (fstat(descriptor, &status) != 0) {
-    ErrorNumber error = LastError();
+    ErrorNumber error = Failed(errno);
     close(descriptor);
     return error;
   }
   if (S_ISDIR(status.st_mode)) {
     close(descriptor);
+    openFailure = EISDIR;
     return AccessDenied;
   }
   return 0;
@@ -40,9 +52,9 @@ ErrorNumber RefuseDirectory(int descriptor) {
 
 int OpenInterruptibly(const char* name, int flags) {
   for (;;) {
-    posix::ServiceSignals();
+    ServiceSignals();
     if (flags & O_NONBLOCK) return open(name, flags);  // never waits
-    posix::InterruptibleSection section;
+    InterruptibleSection section;
     int descriptor = open(name, flags);
     if (descriptor >= 0 || errno != EINTR) return descriptor;
   }
@@ -52,48 +64,59 @@ int OpenInterruptibly(const char* name, int flags) {
 // sleeps, so none is missed between the flags and the wait.
 bool AwaitReadable(FileHandle handle) {
   pollfd file = {handle, POLLIN, 0};
-  return ppoll(&file, 1, nullptr, posix::SleepMask()) >= 0 || errno != EINTR;
+  return ppoll(&file, 1, nullptr, SleepMask()) >= 0 || errno != EINTR;
 }
 
-ErrorNumber OpenWithFlags(const char* name, int extraFlags,
-                          FileHandle* handle) {
+ErrorNumber Watched(FileOperation operation, int error, ErrorNumber number) {
+  if (watcher != nullptr) watcher->Failed(operation, error);
+  return number;
+}
+
+}  // namespace
+
+void WatchFiles(FileWatcher* fileWatcher) { watcher = fileWatcher; }
+
+ErrorNumber OpenReadOnly(const char* name, int extraFlags, FileHandle* handle) {
   int descriptor =
       OpenInterruptibly(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
-  if (descriptor < 0) return LastError();
+  if (descriptor < 0) return Failed(errno);
   ErrorNumber error = RefuseDirectory(descriptor);
   if (error != 0) return error;
   *handle = descriptor;
   return 0;
 }
 
-}  // namespace
+}  // namespace posix
 
 ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
-  return OpenWithFlags(name, 0, handle);
-}
-
-// O_NONBLOCK makes the open of a FIFO without a writer, or of a slow device,
-// return at once; the probe only opens and closes, so the mode never matters
-// for a read.
-ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
-  return OpenWithFlags(name, O_NONBLOCK, handle);
+  if (posix::watcher != nullptr) posix::watcher->BeforeOpen();
+  ErrorNumber error = posix::OpenReadOnly(name, 0, handle);
+  if (error == 0) return 0;
+  return posix::Watched(posix::FileOperation::Open, posix::openFailure, error);
 }
 
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count) {
-  if (capacity > MaxReadSize) capacity = MaxReadSize;
+  if (capacity > posix::MaxReadSize) capacity = posix::MaxReadSize;
+  if (posix::watcher != nullptr) {
+    capacity = posix::watcher->ReadAllowance(handle, capacity);
+  }
+  *count = 0;
+  if (capacity == 0) return 0;
   ssize_t delivered;
   for (;;) {
     posix::ServiceSignals();
-    if (!AwaitReadable(handle)) continue;
+    if (!posix::AwaitReadable(handle)) continue;
     delivered = read(handle, buffer, capacity);
     if (delivered >= 0 || errno != EINTR) break;
   }
   if (delivered < 0) {
-    *count = 0;
-    return LastError();
+    int error = errno;
+    return posix::Watched(posix::FileOperation::Read, error,
+                          posix::DosErrorFromErrno(error));
   }
   *count = static_cast<uint16_t>(delivered);
+  if (posix::watcher != nullptr) posix::watcher->Delivered(buffer, *count);
   return 0;
 }
 
@@ -101,6 +124,10 @@ ErrorNumber PlatformCloseFile(FileHandle handle) {
   posix::ServiceSignals();
   // On Linux the descriptor is released even when close reports EINTR, and a
   // second close could hit a descriptor opened meanwhile: never retry.
-  if (close(handle) != 0 && errno != EINTR) return LastError();
+  if (close(handle) != 0 && errno != EINTR) {
+    int error = errno;
+    return posix::Watched(posix::FileOperation::Close, error,
+                          posix::DosErrorFromErrno(error));
+  }
   return 0;
 }

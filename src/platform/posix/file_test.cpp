@@ -11,36 +11,22 @@
 #include <string>
 #include <thread>
 
+#include "platform/probe.h"
+#include "scratch_directory.h"
+
 namespace {
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/posix_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-
-  void TearDown() override {
-    std::string command = "rm -rf '" + directory_ + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-  }
-
   std::string Path(const std::string& name) const {
-    return directory_ + "/" + name;
+    return scratch_.Path(name);
   }
 
   std::string WriteFile(const std::string& name, const std::string& content) {
-    std::string path = Path(name);
-    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(descriptor, 0);
-    EXPECT_EQ(write(descriptor, content.data(), content.size()),
-              static_cast<ssize_t>(content.size()));
-    close(descriptor);
-    return path;
+    return scratch_.Write(content, name);
   }
 
-  std::string directory_;
+  testing_support::ScratchDirectory scratch_{"posix_file_test"};
 };
 
 struct OpenCase {
@@ -60,8 +46,8 @@ TEST_F(FileTest, OpenFailuresGiveDosNumbers) {
       {"through a file", Path("plain/missing.ra"), 3},
       {"symbolic link loop", Path("loop"), 3},
       {"name too long", Path(std::string(300, 'n')), 3},
-      {"directory", directory_, 5},
-      {"directory with slash", directory_ + "/", 5},
+      {"directory", scratch_.Directory().string(), 5},
+      {"directory with slash", scratch_.Directory().string() + "/", 5},
   };
   for (const OpenCase& entry : table) {
     FileHandle handle = -1;
@@ -85,7 +71,7 @@ TEST_F(FileTest, RefusedDirectoryIsClosed) {
   int before = open("/dev/null", O_RDONLY);
   close(before);
   FileHandle handle;
-  ASSERT_EQ(PlatformOpenFile(directory_.c_str(), &handle), 5);
+  ASSERT_EQ(PlatformOpenFile(scratch_.Directory().c_str(), &handle), 5);
   int after = open("/dev/null", O_RDONLY);
   close(after);
   EXPECT_EQ(after, before);

@@ -19,7 +19,6 @@ class KeyQueue {
   void Push(KeyEntry key);
   // The oldest entry; the queue must not be empty.
   KeyEntry Pop();
-  void Clear() { count_ = 0; }
 
  private:
   KeyEntry entries_[Capacity] = {};

@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/core_calls.h"
 #include "platform/posix/command_tail.h"
-#include "player/startup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

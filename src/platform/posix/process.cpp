@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/core_calls.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/speaker_output.h"
 #include "platform/posix/suspend.h"
 #include "platform/posix/terminal.h"
-#include "stop/stop_requests.h"
 
 // SIGPIPE is ignored by main for the whole life of the process, so that a
 // closed or broken standard output turns into a failed write, never into a

@@ -8,11 +8,11 @@
 
 #include <cstring>
 
+#include "platform/speaker.h"
+
 namespace posix {
 
 namespace {
-
-constexpr double TimerClockHz = 1193181.0;
 
 bool HasBit(const unsigned char* bits, int bit) {
   return (bits[bit / 8] >> (bit % 8)) & 1;
@@ -53,7 +53,8 @@ input_event PcSpeakerTone(uint16_t divisor) {
   event.type = EV_SND;
   event.code = SND_TONE;
   event.value =
-      divisor == 0 ? 0 : static_cast<int32_t>(TimerClockHz / divisor + 0.5);
+      divisor == 0 ? 0
+                   : static_cast<int32_t>(double{TimerClockHz} / divisor + 0.5);
   return event;
 }
 

@@ -14,12 +14,12 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/clock.h"
 #include "platform/posix/event_placer.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/speaker_events.h"
 #include "platform/posix/speaker_render.h"
 #include "platform/posix/speaker_sdl.h"
-#include "platform/posix/wait_chain.h"
 #include "synth/square_synth.h"
 
 namespace {

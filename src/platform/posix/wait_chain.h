@@ -23,7 +23,4 @@ constexpr int64_t ChainRestartLateness = 200 * NanosecondsPerMillisecond;
 // change takes effect.  `hasPrevious` is false before the first wait.
 int64_t ChainStart(bool hasPrevious, int64_t previousDeadline, int64_t now);
 
-// The chain's position as the wait module last left it, read at now.
-int64_t CurrentChainStart();
-
 }  // namespace posix

@@ -1,12 +1,9 @@
-// The file services the core's TextFile reads a script through, as the
-// checker provides them (platform/file.h).
-//
-// They differ from the player's in what the checker needs: an error number
-// is the errno value itself, so that a message can give the exact reason;
-// the bytes delivered are recorded, so that the checker can see the line
-// ends the core's reader took and the text it skipped; and reading stops at
-// a limit, so that an endless device or a huge file is checked in bounded
-// time.
+// What the checker adds to the Linux platform's file services, through
+// which the core's TextFile reads the script: the bytes delivered are
+// recorded, so that the checker can see the line ends the core's reader
+// took and the text it skipped; reading stops at a limit, so that an
+// endless device or a huge file is checked in bounded time; and a failure
+// keeps its errno value, so that a message can give the exact reason.
 #pragma once
 
 #include <array>
@@ -53,9 +50,14 @@ class ReadRecord {
 // The record of the script opened last.
 const ReadRecord& CurrentReadRecord();
 
-// Opens the script at `path`, a name of any length, for the core's reader,
-// with at most `byteLimit` bytes to be delivered.  Gives 0 or the errno
-// value; a directory gives EISDIR.
-int OpenScript(const std::string& path, uint32_t byteLimit, TextFile* file);
+// The errno value behind `error`, an error number the core's reader gave
+// (0 for 0).
+int FileErrno(ErrorNumber error);
+
+// Opens the script the player opens for the name `typed`
+// (tools::PlayerScriptName) for the core's reader, with at most `byteLimit`
+// bytes to be delivered.  Gives 0 or the errno value; a directory gives
+// EISDIR.
+int OpenScript(const std::string& typed, uint32_t byteLimit, TextFile* file);
 
 }  // namespace check

@@ -1,0 +1,13 @@
+// The stop-file probe on the file services' open.
+#include "platform/probe.h"
+
+#include <fcntl.h>
+
+#include "platform/posix/file.h"
+
+// O_NONBLOCK makes the open of a FIFO without a writer, or of a slow device,
+// return at once; the probe only opens and closes, so the mode never matters
+// for a read.
+ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
+  return posix::OpenReadOnly(name, O_NONBLOCK, handle);
+}
