@@ -69,11 +69,14 @@ class TerminalRig(PlayerTestCase):
     def wait_until_restored(self, what="the settings never came back"):
         self.wait_for(lambda: self.settings() == self.before, what)
 
-    def start_on_terminal(self, *args, **kwargs):
-        """The player as the leader of a session on the terminal."""
+    def start_on_terminal(self, *args, prepare=None, **kwargs):
+        """The player as the leader of a session on the terminal;
+        `prepare` runs in the child first."""
         slave = self.slave
 
         def take_terminal():
+            if prepare is not None:
+                prepare()
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
