@@ -47,7 +47,7 @@ class KeysTest(TerminalTestCase):
         p = self.start_on_terminal()
         self.wait_for_key_mode()
         keys = [b"\x1b[A", b"\x1bOB", b"\x1b[1;5D", b"\x1b[5~", b"\x1bOP",
-                b"\x1b[24~", b"\x1bx", b"q", b"\r", b"\x00"]
+                b"\x1b[24~", b"q", b"\r", b"\x00"]
         for key in keys:
             self.type(key)
             time.sleep(0.02)

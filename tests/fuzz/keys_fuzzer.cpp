@@ -50,10 +50,10 @@ void Decode(KeyDecoder* decoder, const uint8_t* bytes, size_t count,
 }
 
 void Expire(KeyDecoder* decoder, int64_t now, std::vector<KeyEntry>* out) {
-  std::vector<KeyEntry> keys(1);
+  std::vector<KeyEntry> keys(MaxKeysFor(0));
   const size_t n = ExpireHeldKeys(decoder, now, keys.data());
-  Require(n <= 1);
-  if (n == 1) out->push_back(keys[0]);
+  Require(n <= keys.size());
+  for (size_t i = 0; i < n; i++) out->push_back(keys[i]);
 }
 
 // The first byte chooses the read sizes; the rest is what the terminal

@@ -1,8 +1,9 @@
 // The file services on open(2), read(2) and close(2).
 //
 // Each service first acts on the signals that came (the system break ends
-// the process there), and a call that may wait (the open of a FIFO, a read
-// from a pipe) is ended by a caught signal and then retried.
+// the process there); the one call that may wait (a read from a FIFO or a
+// pipe, also for a FIFO's first writer) waits in ppoll, which a caught
+// signal ends, and is then retried.
 #include "platform/file.h"
 
 #include <errno.h>
@@ -50,14 +51,18 @@ ErrorNumber RefuseDirectory(int descriptor) {
   return 0;
 }
 
-int OpenInterruptibly(const char* name, int flags) {
-  for (;;) {
-    ServiceSignals();
-    if (flags & O_NONBLOCK) return open(name, flags);  // never waits
-    InterruptibleSection section;
-    int descriptor = open(name, flags);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
+// Never waits: O_NONBLOCK makes the open of a FIFO without a writer (or of
+// a slow device) return at once, and is then cleared, so a FIFO's reader
+// waits for its writer in the read's ppoll, which a break that came before
+// still ends.  A blocking open could not be entered with the signals let in
+// atomically.
+int OpenWithoutWaiting(const char* name, int flags) {
+  posix::ServiceSignals();
+  int descriptor = open(name, flags | O_NONBLOCK);
+  if (descriptor >= 0 && !(flags & O_NONBLOCK)) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   }
+  return descriptor;
 }
 
 // False when a caught signal came first; ppoll lets it in only while it
@@ -78,7 +83,7 @@ void WatchFiles(FileWatcher* fileWatcher) { watcher = fileWatcher; }
 
 ErrorNumber OpenReadOnly(const char* name, int extraFlags, FileHandle* handle) {
   int descriptor =
-      OpenInterruptibly(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
+      OpenWithoutWaiting(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
   if (descriptor < 0) return Failed(errno);
   ErrorNumber error = RefuseDirectory(descriptor);
   if (error != 0) return error;

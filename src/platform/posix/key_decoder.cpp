@@ -98,24 +98,6 @@ const ScanCodes* Lookup(const KeyName (&names)[Size], uint16_t code) {
   return nullptr;
 }
 
-// The scan code of Alt with a letter, a digit, '-' or '=': the keys whose
-// Alt combinations a PC BIOS reports.  0 for any other character.
-uint8_t AltScanCode(uint8_t character) {
-  static const char Rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t RowStarts[] = {16, 30, 44};
-  if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; Rows[row][column] != '\0'; ++column) {
-      if (Rows[row][column] == character) return RowStarts[row] + column;
-    }
-  }
-  if (character >= '1' && character <= '9') return 120 + (character - '1');
-  if (character == '0') return 129;
-  if (character == '-') return 130;
-  if (character == '=') return 131;
-  return 0;
-}
-
 class Decoding {
  public:
   Decoding(KeyDecoder* decoder, int64_t now, KeyEntry* keys)
@@ -143,18 +125,30 @@ class Decoding {
     }
   }
 
+  // A sequence that stalls right after its introducer was ESC and a key
+  // typed quickly; a longer one is dropped.
   void Expire() {
     if (d_.State == DecoderState::Ground) return;
     if (now_ - d_.LastByteTime < LoneEscapeTimeout) return;
     if (d_.State == DecoderState::Escape) Emit({Escape, 0});
-    if (d_.State == DecoderState::Ss3 && d_.Length == 0) {
-      Emit({0, AltScanCode('O')});
-    }
+    EmitBareIntroducer();
     d_.State = DecoderState::Ground;
   }
 
  private:
   void Emit(KeyEntry key) { keys_[count_++] = key; }
+
+  // ESC [ or ESC O with nothing after it yet, given up: ESC and that key.
+  void EmitBareIntroducer() {
+    if (d_.Length != 0) return;
+    if (d_.State == DecoderState::Csi) {
+      Emit({Escape, 0});
+      Emit({'[', 0});
+    } else if (d_.State == DecoderState::Ss3) {
+      Emit({Escape, 0});
+      Emit({'O', 0});
+    }
+  }
 
   void Hold(DecoderState state) {
     d_.State = state;
@@ -179,19 +173,18 @@ class Decoding {
     }
   }
 
+  // ESC and a byte that starts no sequence (what a terminal sends for Alt
+  // with a key, or a quick typist) is the ESC key and that key: a stop
+  // request must not vanish into a key combination.
   void AfterEscape(uint8_t byte) {
     d_.State = DecoderState::Ground;
     if (byte == '[') {
       StartSequence(DecoderState::Csi);
     } else if (byte == 'O') {
       StartSequence(DecoderState::Ss3);
-    } else if (byte == Escape) {
-      // ESC twice: the first is a key of its own, the second may start a
-      // sequence.
+    } else {
       Emit({Escape, 0});
-      Hold(DecoderState::Escape);
-    } else if (uint8_t scan = AltScanCode(byte)) {
-      Emit({0, scan});
+      Ground(byte);
     }
   }
 
@@ -224,6 +217,7 @@ class Decoding {
   // Takes a byte into the sequence; false when it ended it unfinished.
   bool Grow(uint8_t byte) {
     if (byte < 0x20 || byte >= 0x7F) {
+      EmitBareIntroducer();
       d_.State = DecoderState::Ground;
       Ground(byte);
       return false;

@@ -2,9 +2,11 @@
 //
 // Printable keys and control characters come as their own codes; cursor,
 // editing and function keys (xterm, VT and Linux console sequences) as
-// character code 0 and their PC scan code; ESC followed by a letter or digit
-// (what a terminal sends for Alt with that key) as 0 and that key's scan
-// code.  Sequences a PC keyboard has no entry for are dropped whole.
+// character code 0 and their PC scan code.  ESC followed by a byte that
+// starts no sequence (what a terminal sends for Alt with that key) is the
+// ESC key and that key, so that an ESC typed just before another key still
+// stops the player.  Sequences a PC keyboard has no entry for are dropped
+// whole.
 //
 // A lone ESC is told from the start of a sequence by time: the decoder holds
 // it until LoneEscapeTimeout has passed without another byte, and only then
@@ -43,9 +45,10 @@ struct KeyDecoder {
   int64_t LastByteTime;  // when the held ESC or sequence last grew
 };
 
-// The most entries one call gives: every byte ends at most one key, and the
-// held ESC may be given first.
-constexpr size_t MaxKeysFor(size_t byteCount) { return byteCount + 1; }
+// The most entries one call gives: every byte ends at most one key, and
+// what is held (ESC, and ESC [ or ESC O given up as two keys) may come
+// first.
+constexpr size_t MaxKeysFor(size_t byteCount) { return byteCount + 2; }
 
 // Decodes `count` bytes that arrived at `now` into `keys`, which has room
 // for MaxKeysFor(count) entries.  Returns the number of entries written.
@@ -53,8 +56,9 @@ size_t DecodeKeys(KeyDecoder* decoder, const uint8_t* bytes, size_t count,
                   int64_t now, KeyEntry* keys);
 
 // Once LoneEscapeTimeout has passed since the last byte of an unfinished
-// sequence, gives a lone ESC as 27 (ESC O as Alt-O) into `keys` (room for 1)
-// or drops what is held.  Returns the number of entries written.
+// sequence, gives a lone ESC as 27 (ESC O and ESC [ as 27 and that key) into
+// `keys` (room for MaxKeysFor(0)) or drops what is held.  Returns the number of
+// entries written.
 size_t ExpireHeldKeys(KeyDecoder* decoder, int64_t now, KeyEntry* keys);
 
 // True while an ESC or an unfinished sequence is held.

@@ -38,7 +38,7 @@ struct Feeder {
   }
 
   void Expire(int64_t now) {
-    std::vector<KeyEntry> out(1);
+    std::vector<KeyEntry> out(posix::MaxKeysFor(0));
     Collect(out, posix::ExpireHeldKeys(&decoder, now, out.data()));
   }
 
@@ -117,14 +117,28 @@ TEST(KeyDecoderTest, SequencesGivePcEntries) {
        "\x1b[1;2P\x1b[15;5~\x1b[24;3~\x1b[1;7A\x1b[1;5D\x1b[1;2A\x1bO5P",
        {{0, 84}, {0, 98}, {0, 140}, {0, 152}, {0, 115}, {0, 72}, {0, 94}}},
       {"Shift-Tab", "\x1b[Z", {{0, 15}}},
-      {"Alt with letters and digits",
+      // What a terminal sends for Alt with a key is ESC and that key: the
+      // ESC is never lost in a combination a PC would give as a scan code.
+      {"ESC and a key that starts no sequence",
        "\x1b"
-       "a\x1bZ\x1bq\x1bm\x1b"
-       "1\x1b"
-       "0",
-       {{0, 30}, {0, 44}, {0, 16}, {0, 50}, {0, 120}, {0, 129}}},
-      {"ESC O alone is Alt-O", "\x1bO", {{0, 24}}},
-      {"Alt with keys a PC does not report", "\x1b.\x1b\r\x1b[x", {}},
+       "a\x1bZ\x1b"
+       "1\x1b.\x1b\r",
+       {{27, 0},
+        {'a', 0},
+        {27, 0},
+        {'Z', 0},
+        {27, 0},
+        {'1', 0},
+        {27, 0},
+        {'.', 0},
+        {27, 0},
+        {13, 0}}},
+      {"ESC O and ESC [ that go no further", "\x1bO", {{27, 0}, {'O', 0}}},
+      {"ESC [ alone", "\x1b[", {{27, 0}, {'[', 0}}},
+      {"ESC O broken off by a control byte",
+       "\x1bO\r",
+       {{27, 0}, {'O', 0}, {13, 0}}},
+      {"unknown final byte", "\x1b[x", {}},
       {"unknown sequences are dropped, later keys kept",
        "\x1b[99~x\x1b[?1;2cy\x1b[<0;1;1Mz\x1bOXw",
        {{'x', 0}, {'y', 0}, {'z', 0}, {'w', 0}}},
@@ -176,6 +190,17 @@ TEST(KeyDecoderTest, StalledSequenceIsDroppedAndTheRestIsTyping) {
   feeder.Expire(LoneEscapeTimeout);
   feeder.Feed("~", 2 * LoneEscapeTimeout);
   EXPECT_EQ(feeder.keys, (Keys{{'~', 0}}));
+}
+
+TEST(KeyDecoderTest, HeldEscapeAndTheNextByteAreTwoKeys) {
+  const std::string table[] = {"a", "x", "5", " ", "\x7f", "\xe9"};
+  for (const std::string& key : table) {
+    Feeder feeder;
+    feeder.Feed("\x1b", 0);
+    feeder.Feed(key, LoneEscapeTimeout - 1);  // within the hold
+    Keys expected = {{27, 0}, {static_cast<uint8_t>(key[0]), 0}};
+    EXPECT_EQ(feeder.keys, expected) << key;
+  }
 }
 
 TEST(KeyDecoderTest, EveryByteFitsTheRoomItIsGiven) {

@@ -13,19 +13,21 @@ namespace {
 KeyQueue queue;
 KeyDecoder decoder;
 
+void Queue(const KeyEntry* keys, size_t count) {
+  for (size_t i = 0; i < count; ++i) queue.Push(keys[i]);
+}
+
 }  // namespace
 
 void TakeKeyInput() {
-  size_t room = queue.Room();
-  if (room == 0) return;
-  // Bytes are read only as far as their keys surely fit: terminal input
-  // beyond that waits in the terminal, and no key is lost.
-  uint8_t bytes[KeyQueue::Capacity];
-  size_t count = room > 1 ? ReadTerminal(bytes, room - 1) : 0;
-  KeyEntry keys[MaxKeysFor(KeyQueue::Capacity)];
-  size_t decoded =
-      DecodeKeys(&decoder, bytes, count, MonotonicNanoseconds(), keys);
-  for (size_t i = 0; i < decoded; ++i) queue.Push(keys[i]);
+  KeyEntry keys[MaxKeysFor(1)];
+  // A held ESC whose time is up is a key of its own, before any later byte.
+  Queue(keys, ExpireHeldKeys(&decoder, MonotonicNanoseconds(), keys));
+  while (queue.Empty()) {
+    uint8_t byte;
+    if (ReadTerminal(&byte, 1) == 0) return;
+    Queue(keys, DecodeKeys(&decoder, &byte, 1, MonotonicNanoseconds(), keys));
+  }
 }
 
 bool KeysQueued() { return !queue.Empty(); }
@@ -34,9 +36,7 @@ KeyEntry TakeQueuedKey() { return queue.Pop(); }
 
 void QueueBreakEntry() { queue.Push({0, 0}); }
 
-int KeyInputDescriptor() {
-  return queue.Room() >= MaxKeysFor(1) ? ReadableTerminal() : -1;
-}
+int KeyInputDescriptor() { return queue.Empty() ? ReadableTerminal() : -1; }
 
 int64_t HeldKeysDeadline() {
   if (!HoldsKeys(&decoder)) return NoDeadline;

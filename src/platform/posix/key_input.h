@@ -1,5 +1,10 @@
 // The key queue and what fills it: the terminal's bytes through the key
 // decoder, and the break key's entry.
+//
+// The terminal is read only while the queue is empty, one byte at a time,
+// and no further than the first key: the poll at the end of a line takes
+// one key, and whatever was typed after it stays in the terminal, for the
+// next poll or, once the player has ended, for the shell.
 #pragma once
 
 #include <stdint.h>
@@ -8,9 +13,8 @@
 
 namespace posix {
 
-// Reads what the terminal has (as much as the queue has room for), decodes
-// it as arrived now, gives a held ESC whose time is up, and queues the keys.
-// Never waits.
+// Gives a held ESC whose time is up, then reads and decodes the terminal's
+// bytes as arrived now until a key is queued.  Never waits.
 void TakeKeyInput();
 
 bool KeysQueued();
@@ -22,7 +26,7 @@ KeyEntry TakeQueuedKey();
 void QueueBreakEntry();
 
 // The terminal to watch for keys while sleeping: -1 when there is none,
-// the player is in the background, or the queue is full.
+// the player is in the background, or a key is queued already.
 int KeyInputDescriptor();
 
 // When a held ESC or unfinished sequence is due; NoDeadline when none is

@@ -14,9 +14,25 @@
 
 namespace {
 
-void OnBreakKeySignal() {
+void OnBreakKeySignal(int) {
   OnBreakKey();
   posix::QueueBreakEntry();
+}
+
+// An ESC that came in the last moments of a wait is still held by the
+// decoder: the poll waits out the rest of its hold, so that it counts for
+// the line that just ended, not the next one.  Bytes that keep a sequence
+// going are read meanwhile, but the poll waits no longer than one hold.
+void SettleHeldKeys() {
+  int64_t latest = posix::HeldKeysDeadline();
+  while (!posix::KeysQueued() &&
+         posix::HeldKeysDeadline() != posix::NoDeadline) {
+    int64_t due = posix::HeldKeysDeadline();
+    if (due > latest) break;
+    posix::SleepUntil(due);
+    posix::ServiceSignals();
+    posix::TakeKeyInput();
+  }
 }
 
 }  // namespace
@@ -26,6 +42,7 @@ bool PlatformKeyAvailable() {
   // after the wait sees it even without a terminal.
   posix::ServiceSignals();
   posix::TakeKeyInput();
+  SettleHeldKeys();
   return posix::KeysQueued();
 }
 
@@ -39,12 +56,21 @@ KeyEntry PlatformReadKey() {
 }
 
 void PlatformInstallKeyboard() {
+  // A shell without job control starts the commands it runs with & with
+  // SIGINT ignored: such a player is a background job and leaves the
+  // terminal to the shell and its foreground.
+  bool backgroundJob = posix::IgnoredAtStart(SIGINT);
   posix::CatchSignal(SIGINT, OnBreakKeySignal);
-  posix::OpenTerminal();
+  posix::OpenTerminal(backgroundJob);
   posix::EnterKeyMode();
 }
 
 void PlatformRestoreKeyboard() {
+  // A Ctrl-C that came after the last service point is still a break: it
+  // ends the player here, through the break path, before any report.
+  posix::ServiceSignals();
+  HandlePendingBreak();
   posix::LeaveKeyMode();
+  posix::CloseTerminal();
   posix::ReleaseSignal(SIGINT);
 }

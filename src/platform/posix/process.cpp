@@ -11,31 +11,84 @@
 #include "platform/posix/speaker_output.h"
 #include "platform/posix/suspend.h"
 #include "platform/posix/terminal.h"
+#include "platform/video.h"
 
 // SIGPIPE is ignored by main for the whole life of the process, so that a
 // closed or broken standard output turns into a failed write, never into a
 // death by signal, and the exit status still carries the error number.
 //
-// SIGTERM, SIGHUP and SIGQUIT are the operating system's break signal;
-// SIGTSTP and SIGCONT the job control around a suspend.  SIGINT, the break
-// key, belongs to the keyboard.
+// Every other signal whose default ends the process is the operating
+// system's break signal (status 255), except the faults, which end it by
+// the signal as before but put the terminal back first.  SIGTSTP, SIGTTIN
+// and SIGTTOU stop the player as a job, SIGCONT takes it up again.  SIGINT,
+// the break key, belongs to the keyboard.
 namespace {
 
-constexpr int SystemBreakSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr ExitStatus BreakStatus = 255;
+
+constexpr int SystemBreakSignals[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+constexpr int FaultSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                SIGILL,  SIGTRAP, SIGSYS};
+
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+void OnSystemBreakSignal(int) { OnSystemBreak(); }
+
+void OnContinue(int) { posix::RefreshKeyMode(); }
+
+// The real-time signals end a process by default too; SIGRTMIN is known
+// only at run time.
+template <typename Visit>
+void ForEachBreakSignal(Visit visit) {
+  for (int number : SystemBreakSignals) visit(number);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number);
+}
+
+// A break that came after the end's last look at the signals (while the
+// speaker closed, or the report waited for a full pipe) still ends the
+// player as a break.  The core's path is over by now, so the mark is
+// written here.
+ExitStatus HonourLateBreak(ExitStatus status) {
+  if (status == BreakStatus) return status;
+  if (posix::SignalArrived(SIGINT)) {
+    static const uint8_t BreakMark[] = {'^', 'C', '\r', '\n'};
+    PlatformWriteScreen(BreakMark, sizeof BreakMark);
+    return BreakStatus;
+  }
+  bool arrived = false;
+  ForEachBreakSignal(
+      [&](int number) { arrived |= posix::SignalArrived(number); });
+  return arrived ? BreakStatus : status;
+}
 
 }  // namespace
 
 void PlatformInstallProcessHandlers() {
-  for (int number : SystemBreakSignals) {
-    posix::CatchSignal(number, OnSystemBreak);
+  ForEachBreakSignal(
+      [](int number) { posix::CatchSignal(number, OnSystemBreakSignal); });
+  for (int number : FaultSignals) {
+    posix::CatchFaultSignal(number, posix::RestoreTerminalNow);
   }
-  posix::CatchSignal(SIGTSTP, posix::SuspendProcess);
-  posix::CatchSignal(SIGCONT, posix::RefreshKeyMode);
+  for (int number : StopSignals) {
+    posix::CatchSignal(number, posix::SuspendProcess);
+  }
+  posix::CatchSignal(SIGCONT, OnContinue);
 }
 
 void PlatformRestoreProcessHandlers() {
-  for (int number : SystemBreakSignals) posix::ReleaseSignal(number);
-  posix::ReleaseSignal(SIGTSTP);
+  ForEachBreakSignal([](int number) { posix::ReleaseSignal(number); });
+  for (int number : FaultSignals) posix::ReleaseFaultSignal(number);
+  for (int number : StopSignals) posix::ReleaseSignal(number);
   posix::ReleaseSignal(SIGCONT);
 }
 
@@ -47,5 +100,5 @@ void PlatformWriteReport(const uint8_t* text, uint8_t length) {
 
 void PlatformExit(ExitStatus status) {
   posix::CloseSpeakerBeforeExit();
-  _exit(status);
+  _exit(HonourLateBreak(status));
 }

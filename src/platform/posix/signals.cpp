@@ -8,45 +8,53 @@ namespace posix {
 namespace {
 
 struct CaughtSignal {
-  int Number;
-  void (*Action)();
+  SignalAction Action;
+  bool Caught;
+  bool Released;  // caught once, and now back to its old action but blocked
+  struct sigaction Previous;
+};
+
+CaughtSignal caughtSignals[NSIG];
+volatile sig_atomic_t signalled[NSIG];
+
+// The numbers in the order ServiceSignals acts on them.
+int serviceOrder[NSIG];
+size_t serviceCount = 0;
+
+struct FaultSignal {
+  void (*Emergency)();
   bool Caught;
   struct sigaction Previous;
 };
 
-// In the order ServiceSignals acts on them.
-CaughtSignal caughtSignals[] = {
-    {SIGINT, nullptr, false, {}},  {SIGTERM, nullptr, false, {}},
-    {SIGHUP, nullptr, false, {}},  {SIGQUIT, nullptr, false, {}},
-    {SIGTSTP, nullptr, false, {}}, {SIGCONT, nullptr, false, {}},
-};
-constexpr size_t CaughtCount = sizeof caughtSignals / sizeof caughtSignals[0];
-
-volatile sig_atomic_t signalled[CaughtCount];
+FaultSignal faultSignals[NSIG];
 
 sigset_t sleepMask;
 bool anyCaught = false;
 
-CaughtSignal* Find(int number) {
-  for (CaughtSignal& slot : caughtSignals) {
-    if (slot.Number == number) return &slot;
-  }
-  return nullptr;
-}
+bool Valid(int number) { return number > 0 && number < NSIG; }
 
 extern "C" void SetSignalFlag(int number) {
-  for (size_t i = 0; i < CaughtCount; ++i) {
-    if (caughtSignals[i].Number == number) signalled[i] = 1;
-  }
+  if (Valid(number)) signalled[number] = 1;
+}
+
+extern "C" void OnFaultSignal(int number, siginfo_t* info, void*) {
+  FaultSignal& slot = faultSignals[number];
+  if (slot.Emergency != nullptr) slot.Emergency();
+  sigaction(number, &slot.Previous, nullptr);
+  // Blocked while this handler runs: raised now, it comes on return with
+  // the old action.  A fault of the kernel's comes again by itself.
+  if (info == nullptr || info->si_code <= 0) raise(number);
 }
 
 void UpdateSleepMask() {
   pthread_sigmask(SIG_SETMASK, nullptr, &sleepMask);
-  for (const CaughtSignal& slot : caughtSignals) {
-    if (slot.Caught) sigdelset(&sleepMask, slot.Number);
-  }
   anyCaught = false;
-  for (const CaughtSignal& slot : caughtSignals) anyCaught |= slot.Caught;
+  for (int number = 1; number < NSIG; ++number) {
+    if (!caughtSignals[number].Caught) continue;
+    sigdelset(&sleepMask, number);
+    anyCaught = true;
+  }
 }
 
 void Block(int number) {
@@ -56,13 +64,18 @@ void Block(int number) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+bool Pending(int number) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, number) == 1;
+}
+
 void AcceptPendingSignals() {
   if (!anyCaught) return;
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
   bool any = false;
-  for (const CaughtSignal& slot : caughtSignals) {
-    any |= slot.Caught && sigismember(&pending, slot.Number) == 1;
+  for (int number = 1; number < NSIG; ++number) {
+    any |= caughtSignals[number].Caught && sigismember(&pending, number) == 1;
   }
   if (!any) return;
   sigset_t saved;
@@ -70,70 +83,108 @@ void AcceptPendingSignals() {
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
+void Act(int number) {
+  // Blocked here, so no handler runs between the test and the clearing.
+  if (signalled[number] == 0) return;
+  signalled[number] = 0;
+  CaughtSignal& slot = caughtSignals[number];
+  if (slot.Caught && slot.Action != nullptr) slot.Action(number);
+}
+
 }  // namespace
 
-void CatchSignal(int number, void (*action)()) {
-  CaughtSignal* slot = Find(number);
-  if (slot == nullptr || slot->Caught) return;
-  struct sigaction previous;
-  if (sigaction(number, nullptr, &previous) != 0) return;
-  if (previous.sa_handler == SIG_IGN && number != SIGCONT) return;
+bool IgnoredAtStart(int number) {
+  if (!Valid(number)) return false;
+  const CaughtSignal& slot = caughtSignals[number];
+  if (slot.Caught || slot.Released) {
+    return slot.Previous.sa_handler == SIG_IGN;
+  }
+  struct sigaction current;
+  return sigaction(number, nullptr, &current) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+void CatchSignal(int number, SignalAction action) {
+  if (!Valid(number) || caughtSignals[number].Caught) return;
+  CaughtSignal& slot = caughtSignals[number];
+  if (IgnoredAtStart(number) && number != SIGCONT) return;
   Block(number);
   struct sigaction ours = {};
   ours.sa_handler = SetSignalFlag;
   sigemptyset(&ours.sa_mask);
   ours.sa_flags = 0;  // no SA_RESTART: a sleep must end with EINTR
-  if (sigaction(number, &ours, &slot->Previous) != 0) return;
-  slot->Action = action;
-  slot->Caught = true;
+  struct sigaction previous;
+  if (sigaction(number, &ours, &previous) != 0) return;
+  if (!slot.Released) slot.Previous = previous;
+  slot.Action = action;
+  slot.Caught = true;
+  slot.Released = false;
+  bool listed = false;
+  for (size_t i = 0; i < serviceCount; ++i) listed |= serviceOrder[i] == number;
+  if (!listed) serviceOrder[serviceCount++] = number;
   UpdateSleepMask();
 }
 
 void ReleaseSignal(int number) {
-  CaughtSignal* slot = Find(number);
-  if (slot == nullptr || !slot->Caught) return;
-  sigaction(number, &slot->Previous, nullptr);
-  slot->Caught = false;
+  if (!Valid(number) || !caughtSignals[number].Caught) return;
+  CaughtSignal& slot = caughtSignals[number];
+  sigaction(number, &slot.Previous, nullptr);
+  slot.Caught = false;
+  slot.Released = true;
   UpdateSleepMask();
+}
+
+bool SignalArrived(int number) {
+  if (!Valid(number)) return false;
+  const CaughtSignal& slot = caughtSignals[number];
+  if (!slot.Caught && !slot.Released) return false;
+  return signalled[number] != 0 || Pending(number);
 }
 
 void ServiceSignals() {
   AcceptPendingSignals();
-  for (size_t i = 0; i < CaughtCount; ++i) {
-    // Blocked here, so no handler runs between the test and the clearing.
-    if (signalled[i] == 0) continue;
-    signalled[i] = 0;
-    if (caughtSignals[i].Caught && caughtSignals[i].Action != nullptr) {
-      caughtSignals[i].Action();
-    }
-  }
+  Act(SIGINT);
+  for (size_t i = 0; i < serviceCount; ++i) Act(serviceOrder[i]);
 }
 
 const sigset_t* SleepMask() { return anyCaught ? &sleepMask : nullptr; }
 
-InterruptibleSection::InterruptibleSection() : active_(anyCaught) {
-  if (active_) pthread_sigmask(SIG_SETMASK, &sleepMask, &saved_);
+void CatchFaultSignal(int number, void (*emergency)()) {
+  if (!Valid(number) || faultSignals[number].Caught) return;
+  FaultSignal& slot = faultSignals[number];
+  struct sigaction previous;
+  if (sigaction(number, nullptr, &previous) != 0) return;
+  if (previous.sa_handler == SIG_IGN) return;
+  slot.Emergency = emergency;
+  struct sigaction ours = {};
+  ours.sa_sigaction = OnFaultSignal;
+  sigemptyset(&ours.sa_mask);
+  ours.sa_flags = SA_SIGINFO;
+  if (sigaction(number, &ours, &slot.Previous) != 0) return;
+  slot.Caught = true;
 }
 
-InterruptibleSection::~InterruptibleSection() {
-  if (active_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+void ReleaseFaultSignal(int number) {
+  if (!Valid(number) || !faultSignals[number].Caught) return;
+  sigaction(number, &faultSignals[number].Previous, nullptr);
+  faultSignals[number].Caught = false;
 }
 
-void StopForSuspend() {
+void StopWithSignal(int number) {
   struct sigaction stop = {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   struct sigaction caught;
-  sigaction(SIGTSTP, &stop, &caught);
+  sigaction(number, &stop, &caught);
   // Raised while blocked, it stops the process when unblocked; no other
   // caught signal can run a handler in between.
-  raise(SIGTSTP);
+  raise(number);
   sigset_t suspend;
   sigemptyset(&suspend);
-  sigaddset(&suspend, SIGTSTP);
+  sigaddset(&suspend, number);
   pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
   pthread_sigmask(SIG_BLOCK, &suspend, nullptr);
-  sigaction(SIGTSTP, &caught, nullptr);
+  sigaction(number, &caught, nullptr);
 }
 
 }  // namespace posix

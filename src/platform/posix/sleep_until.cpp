@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include "platform/posix/key_input.h"
-#include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -19,15 +18,25 @@ timespec Duration(int64_t nanoseconds) {
   return duration;
 }
 
+int64_t Earlier(int64_t a, int64_t b) {
+  if (a == NoDeadline) return b;
+  if (b == NoDeadline) return a;
+  return a < b ? a : b;
+}
+
 }  // namespace
 
 void SleepUntil(int64_t deadline) {
+  int64_t now = MonotonicNanoseconds();
+  if (deadline != NoDeadline && deadline <= now) return;
+  WatchTerminal();
+  int64_t wake = Earlier(deadline, HeldKeysDeadline());
+  if (TerminalNeedsWatching())
+    wake = Earlier(wake, now + TerminalWatchInterval);
   timespec remaining;
   timespec* timeout = nullptr;
-  if (deadline != NoDeadline) {
-    int64_t left = deadline - MonotonicNanoseconds();
-    if (left <= 0) return;
-    remaining = Duration(left);
+  if (wake != NoDeadline) {
+    remaining = Duration(wake > now ? wake - now : 0);
     timeout = &remaining;
   }
   // Keys are read as they come, so that the decoder knows when each byte
@@ -35,9 +44,12 @@ void SleepUntil(int64_t deadline) {
   // only while it sleeps: one that came since the caller looked at the
   // flags ends the sleep at once.
   pollfd keys = {KeyInputDescriptor(), POLLIN, 0};
-  if (ppoll(&keys, 1, timeout, SleepMask()) <= 0) return;
-  if (keys.revents & POLLIN) TakeKeyInput();
-  if (keys.revents & (POLLHUP | POLLERR | POLLNVAL)) DropTerminal();
+  int ready = ppoll(&keys, 1, timeout, SleepMask());
+  if (ready > 0 && (keys.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    DropTerminal();
+  }
+  // Also after a timeout: a held ESC may be due.
+  if (ready >= 0) TakeKeyInput();
 }
 
 }  // namespace posix

@@ -6,10 +6,10 @@
 
 namespace posix {
 
-void SuspendProcess() {
+void SuspendProcess(int number) {
   LeaveKeyMode();
   SilenceSpeakerForSuspend();
-  StopForSuspend();
+  StopWithSignal(number);
   // The shell may have moved the player to the background (bg) or changed
   // the terminal meanwhile; RefreshKeyMode looks again.
   RefreshKeyMode();

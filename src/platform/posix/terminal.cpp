@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,12 +12,20 @@ namespace posix {
 namespace {
 
 int terminal = -1;
-bool keyModeSet = false;
+bool backgroundJob = false;
+// Set last, after `saved` and `keyMode`, so that a fault handler that sees
+// it set finds both complete.
+volatile sig_atomic_t keyModeSet = 0;
 termios saved;    // the settings before the key mode
 termios keyMode;  // what EnterKeyMode set
 
 bool InForeground() {
   return terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
+}
+
+// Neither lines nor echo: a program's key mode, never a shell's line mode.
+bool InSomeKeyMode(const termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 termios KeyModeOf(const termios& settings) {
@@ -33,36 +42,68 @@ bool SameSettings(const termios& a, const termios& b) {
          memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The foreground was checked just before; only the shell moves it, and only
-// while the player is stopped.
+// tcsetattr from the background is allowed while SIGTTOU is blocked, and
+// stops nothing; in the foreground the mask does not matter.
+int SetSettings(const termios& settings) {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  int result = tcsetattr(terminal, TCSANOW, &settings);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
+
+// The foreground was checked just before; only the shell moves it.
 bool SetKeyModeOver(const termios& current) {
   termios keys = KeyModeOf(current);
-  if (tcsetattr(terminal, TCSANOW, &keys) != 0) return false;
+  if (SetSettings(keys) != 0) return false;
   saved = current;
   keyMode = keys;
-  keyModeSet = true;
+  keyModeSet = 1;
   return true;
+}
+
+// Async-signal-safe: the fault handlers call it through RestoreTerminalNow.
+void PutSavedBack() {
+  if (keyModeSet == 0 || terminal < 0) return;
+  termios current;
+  bool ours =
+      tcgetattr(terminal, &current) == 0 && SameSettings(current, keyMode);
+  // In the background only settings nobody changed since are put back: the
+  // shell, or the job it gave the terminal to, may have set its own.
+  if (InForeground() || ours) SetSettings(saved);
+  keyModeSet = 0;
 }
 
 }  // namespace
 
-void OpenTerminal() {
-  if (terminal >= 0) return;
+void OpenTerminal(bool asBackgroundJob) {
+  backgroundJob = asBackgroundJob;
+  if (terminal >= 0 || backgroundJob) return;
   // Non-blocking, so that a read never waits; O_NONBLOCK belongs to this
   // open file only, not to the shell's.
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  keyModeSet = false;
+  keyModeSet = 0;
 }
 
-int ReadableTerminal() { return InForeground() ? terminal : -1; }
+int ReadableTerminal() {
+  WatchTerminal();
+  return InForeground() ? terminal : -1;
+}
 
 size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
-  if (capacity == 0 || !InForeground()) return 0;
+  if (capacity == 0 || ReadableTerminal() < 0) return 0;
   ssize_t count = read(terminal, buffer, capacity);
   if (count > 0) return static_cast<size_t>(count);
-  // 0 is a hang-up in the key mode, but Ctrl-D in canonical mode (when the
-  // key mode could not be set).
-  bool hungUp = count == 0 ? keyModeSet : (errno != EAGAIN && errno != EINTR);
+  // 0 is a hang-up in a key mode, but Ctrl-D in canonical mode (when the
+  // key mode could not be set).  EIO is a hang-up too, unless the player
+  // has just been moved to the background.
+  termios current;
+  bool keys = tcgetattr(terminal, &current) == 0 && InSomeKeyMode(current);
+  bool hungUp = count == 0 ? keys
+                           : errno != EAGAIN && errno != EINTR &&
+                                 (errno != EIO || InForeground());
   if (hungUp) DropTerminal();
   return 0;
 }
@@ -71,31 +112,52 @@ void DropTerminal() {
   if (terminal < 0) return;
   close(terminal);
   terminal = -1;
-  keyModeSet = false;
+  keyModeSet = 0;
+}
+
+void CloseTerminal() {
+  PutSavedBack();
+  DropTerminal();
 }
 
 void EnterKeyMode() {
-  if (keyModeSet || !InForeground()) return;
+  if (keyModeSet != 0 || !InForeground()) return;
   termios current;
-  if (tcgetattr(terminal, &current) == 0) SetKeyModeOver(current);
+  if (tcgetattr(terminal, &current) != 0) return;
+  // Someone's key mode is no setting to come back to.
+  if (InSomeKeyMode(current)) return;
+  SetKeyModeOver(current);
 }
 
-void LeaveKeyMode() {
-  // In the background the settings cannot be put back; the key mode stays
-  // owed, and RefreshKeyMode takes it up should the player come back.
-  if (!keyModeSet || !InForeground()) return;
-  tcsetattr(terminal, TCSANOW, &saved);
-  keyModeSet = false;
-}
+void LeaveKeyMode() { PutSavedBack(); }
 
 void RefreshKeyMode() {
-  if (!keyModeSet) {
+  if (keyModeSet == 0) {
     EnterKeyMode();
     return;
   }
   termios current;
   if (!InForeground() || tcgetattr(terminal, &current) != 0) return;
-  if (!SameSettings(current, keyMode)) SetKeyModeOver(current);
+  if (SameSettings(current, keyMode)) return;
+  if (InSomeKeyMode(current)) {
+    // Another program's keys now; what was saved is still what to put back.
+    keyMode = current;
+    return;
+  }
+  SetKeyModeOver(current);
 }
+
+void WatchTerminal() {
+  if (terminal < 0) return;
+  bool foreground = InForeground();
+  if (keyModeSet != 0 && !foreground) PutSavedBack();
+  if (keyModeSet == 0 && foreground) EnterKeyMode();
+}
+
+bool TerminalNeedsWatching() {
+  return terminal >= 0 && (keyModeSet != 0 || InForeground());
+}
+
+void RestoreTerminalNow() { PutSavedBack(); }
 
 }  // namespace posix
