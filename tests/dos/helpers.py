@@ -6,7 +6,8 @@ import subprocess
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S"}
+SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S",
+           "NEARMID.COM": "near_midnight.S"}
 
 
 def build(name, directory):
