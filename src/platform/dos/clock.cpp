@@ -69,8 +69,8 @@ TimerReading ReadTimer() {
 
 // Clocks since the last tick.  The count runs down from 65,536 (read as 0)
 // to the next tick, whose interrupt comes as the output rises.  In the
-// square-wave mode the BIOS sets it runs down twice a tick, two at a time,
-// the output high in the first half and low in the second.
+// square-wave mode that the BIOS sets, it runs down twice a tick, two at a
+// time, with the output high in the first half and low in the second.
 uint16_t ClocksIntoTick(const TimerReading& r) {
   uint16_t counted = static_cast<uint16_t>(0u - r.Count);
   if ((r.Status & SquareWaveModeBits) != SquareWaveModeBits) return counted;
