@@ -3,8 +3,7 @@
 
 #include "platform/types.h"
 
-// Prepares the wait once at start-up (on a PC: measures the loop count per
-// millisecond).
+// Prepares the wait once at start-up (on a PC: takes the timer's count).
 void PlatformCalibrateWait();
 
 // Waits `milliseconds` (1 to 65,535).  Nothing in the player runs meanwhile

@@ -85,15 +85,27 @@ inline void WritePort(uint16_t port, uint8_t value) {
   asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
 }
 
-// A byte outside the program's segment, through FS, which gcc's code never
-// uses.
-inline uint8_t ReadFarByte(uint16_t segment, uint16_t offset) {
-  uint8_t value;
-  asm volatile("mov %1, %%fs\n\tmovb %%fs:(%2), %0"
-               : "=q"(value)
+// A double word outside the program's segment, through FS, which gcc's code
+// never uses.
+inline uint32_t ReadFarDoubleWord(uint16_t segment, uint16_t offset) {
+  uint32_t value;
+  asm volatile("mov %1, %%fs\n\tmovl %%fs:(%2), %0"
+               : "=r"(value)
                : "r"(segment), "b"(offset)
                : "memory");
   return value;
+}
+
+// Interrupts off until RestoreInterrupts with the value given, which holds
+// the flags as they were (so a caller that had them off keeps them off).
+inline uint16_t DisableInterrupts() {
+  uint16_t flags;
+  asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
+  return flags;
+}
+
+inline void RestoreInterrupts(uint16_t flags) {
+  asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
 }
 
 }  // namespace dos

@@ -21,7 +21,8 @@ from testkit.scripts import crlf
 PROGRAM = paths.DOS_PLAYER
 # The helper programs, assembled from their sources with the same toolchain
 # as the player.
-HELPER_SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S"}
+HELPER_SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S",
+                  "NEARMID.COM": "near_midnight.S"}
 # Emulated time runs at a fixed rate, so every run counts the same loops.
 CYCLES = 20000
 
@@ -45,11 +46,11 @@ def return_code_chain():
     return lines
 
 
-def config(drive, captures, autoexec):
+def config(drive, captures, autoexec, cycles=CYCLES):
     return "\n".join([
         "[sdl]", "output=surface",
         "[dosbox]", "captures=%s" % captures,
-        "[cpu]", "core=normal", "cycles=fixed %d" % CYCLES,
+        "[cpu]", "core=normal", "cycles=fixed %d" % cycles,
         "[speaker]", "pcspeaker=true",
         "[autoexec]", "mount c \"%s\"" % drive, "c:", *autoexec, "exit", ""])
 
@@ -57,7 +58,7 @@ def config(drive, captures, autoexec):
 class Session:
     """A scratch C: drive and the DOSBox that runs one batch file on it."""
 
-    def __init__(self, display=None):
+    def __init__(self, display=None, cycles=CYCLES):
         self.root = tempfile.mkdtemp(prefix="tonescript-dos-")
         self.drive = os.path.join(self.root, "c")
         self.captures = os.path.join(self.root, "captures")
@@ -65,6 +66,7 @@ class Session:
         os.mkdir(self.captures)
         shutil.copy(PROGRAM, os.path.join(self.drive, "TONESCR.COM"))
         self.display = display
+        self.cycles = cycles
         self.process = None
 
     def close(self):
@@ -85,7 +87,8 @@ class Session:
         seconds at the latest."""
         conf = os.path.join(self.root, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(config(self.drive, self.captures, ["CALL RUN.BAT"]))
+            f.write(config(self.drive, self.captures, ["CALL RUN.BAT"],
+                           self.cycles))
         env = dict(os.environ, HOME=self.root, SDL_AUDIODRIVER="dummy")
         if self.display is None:
             env["SDL_VIDEODRIVER"] = "dummy"
