@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 
 #include "wav_writer.h"
 
@@ -11,6 +12,13 @@ namespace {
 
 constexpr uint32_t LowestRate = 8000;
 constexpr uint32_t HighestRate = 192000;
+// "20000", "0.125": the value as typed, not with six decimals.
+std::string Shown(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", seconds);
+  return text;
+}
+
 // "44739 s at 48000 Hz": the longest render a WAV file holds at `rate`.
 std::string LongestAt(uint32_t rate) {
   return std::to_string(MaxWavFrames / rate) + " s at " + std::to_string(rate) +
@@ -28,9 +36,9 @@ std::string SecondsHelp() {
 // a render longer than a WAV file holds, before anything is written.
 bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
   if (!(seconds > 0.0)) {
-    *message = "--seconds: " + std::to_string(seconds) + " is not above 0";
+    *message = "--seconds: " + Shown(seconds) + " is not above 0";
   } else if (!(seconds * rate <= static_cast<double>(MaxWavFrames))) {
-    *message = "--seconds: " + std::to_string(seconds) + " s at " +
+    *message = "--seconds: " + Shown(seconds) + " s at " +
                std::to_string(rate) +
                " Hz is longer than a WAV file holds: at most " +
                std::to_string(MaxWavFrames) + " samples, " + LongestAt(rate);
@@ -49,7 +57,9 @@ const char* const Description =
 void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
                     uint32_t* passes) {
   app->add_option("SCRIPT", options->script, "The tone script")->required();
-  app->add_option("OUT", options->output, "The WAV file to write")->required();
+  app->add_option("OUT", options->output,
+                  "The WAV file to write, - for standard output")
+      ->required();
   app->add_option("--seconds", *seconds, SecondsHelp())->type_name("S");
   app->add_option("--passes", *passes, "Number of passes through the script")
       ->type_name("N")
