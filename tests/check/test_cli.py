@@ -10,6 +10,7 @@ import unittest
 
 from testkit import terminal
 from testkit.paths import CHECK, EXAMPLES
+from testkit.processes import file_size_limit
 from testkit.scripts import TIMER_HZ
 
 CLEAN = b"TONE 440 50\r\nWAIT 100\r\n"
@@ -222,6 +223,92 @@ class ColourTest(CheckTestCase):
         self.assertNotIn("\x1b", self.run_on_terminal(
             dict(self.env, NO_COLOR="1")))
         self.assertNotIn("\x1b", self.check("warned.ra")[1])
+
+
+def close_standard_output():
+    os.close(1)
+
+
+class ReportOutputTest(CheckTestCase):
+    """A report that could not be written is status 2 with a message, never
+    a result."""
+
+    def run_to(self, stdout, args, preexec_fn=None):
+        p = subprocess.run([CHECK, *args], cwd=self.dir, env=self.env,
+                           stdin=subprocess.DEVNULL, stdout=stdout,
+                           stderr=subprocess.PIPE, preexec_fn=preexec_fn,
+                           timeout=120)
+        return p.returncode, p.stderr.decode()
+
+    def test_a_report_that_cannot_be_written_is_status_2(self):
+        # Long enough that the report outgrows any buffer and the limit.
+        self.write("long.ra", CLEAN * 2000)
+        self.write("warned.ra", WARNED * 1000)
+        limit = file_size_limit(16 << 10)
+        cases = [
+            ("a full disk", "/dev/full", None, "No space left on device"),
+            ("closed standard output", None, close_standard_output,
+             "standard output is closed"),
+            ("a file-size limit", "report.txt", limit, "File too large"),
+        ]
+        for what, target, preexec_fn, reason in cases:
+            for args in (["long.ra"], ["--json", "long.ra"],
+                         ["-q", "warned.ra", "missing.ra"]):
+                with self.subTest(what, args=args):
+                    # A device by its absolute name, else a scratch file.
+                    path = os.path.join(self.dir, target) if target else None
+                    if path is None:
+                        status, err = self.run_to(None, args, preexec_fn)
+                    else:
+                        # /dev/full only ever as the target of a redirect.
+                        with open(path, "wb") as redirect:
+                            status, err = self.run_to(redirect, args,
+                                                      preexec_fn)
+                    self.assertEqual(status, 2)
+                    self.assertIn(
+                        f"tonescript-check: cannot write the report: {reason}",
+                        err)
+
+    def test_a_report_that_fits_the_limit_is_written(self):
+        self.write("clean.ra", CLEAN)
+        with open(os.path.join(self.dir, "report.txt"), "wb") as redirect:
+            status, err = self.run_to(redirect, ["clean.ra"],
+                                      file_size_limit(16 << 10))
+        self.assertEqual((status, err), (0, ""))
+
+
+class FileNameTest(CheckTestCase):
+    """File names reach the terminal escaped as script bytes are."""
+
+    def check_bytes(self, *args):
+        p = subprocess.run([CHECK, *args], cwd=self.dir, env=self.env,
+                           stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=120)
+        return p.returncode, p.stdout, p.stderr
+
+    def test_names_are_escaped(self):
+        with open(os.path.join(self.dir.encode(), b"caf\xc3\xa9\x9b.ra"),
+                  "wb") as f:
+            f.write(WARNED)
+        shown = b'"caf\\xC3\\xA9\\x9B.ra"'
+        cases = [
+            ("a report", [b"caf\xc3\xa9\x9b.ra"], "out", shown + b":1: "),
+            ("its warnings", [b"-q", b"caf\xc3\xa9\x9b.ra"], "out",
+             shown + b":1: warning: "),
+            ("its summary", [b"caf\xc3\xa9\x9b.ra"], "out",
+             b"\n" + shown + b": lines: 2"),
+            ("an unreadable script", [b"x\x9b[2J.ra"], "err",
+             b'tonescript-check: "x\\x9B[2J.ra": No such file'),
+            ("a name the player cuts", [b"a\x1b[31mb.ra"], "err",
+             b'the player reads "a", not "a\\x1B[31mb.ra"'),
+        ]
+        for what, args, stream, expected in cases:
+            with self.subTest(what):
+                _, out, err = self.check_bytes(*args)
+                text = out if stream == "out" else err
+                self.assertIn(expected, text)
+                for raw in (b"\x1b", b"\x9b", b"\xc3"):
+                    self.assertNotIn(raw, out + err)
 
 
 if __name__ == "__main__":

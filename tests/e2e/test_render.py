@@ -1,24 +1,51 @@
 """tonescript-render: the built program run as a user runs it."""
 
 import os
+import select
 import signal
+import stat
 import subprocess
 import time
+import tty
 import unittest
+
+from testkit import terminal
 
 from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
 from testkit.paths import EXAMPLES, RENDER
+from testkit.processes import file_size_limit
 from testkit.recordings import read_wave
 from testkit.scripts import STOP_FILE, crlf, heard_hz
+
+
+# No test render writes more than this: a fault that would write
+# gigabytes ends at it instead.
+FILE_LIMIT = 64 << 20
 
 
 class RenderTestCase(PlayerTestCase):
     def render(self, *args, timeout=60):
         p = subprocess.run([RENDER, *args], cwd=self.dir, env=self.env,
                            stdin=subprocess.DEVNULL, capture_output=True,
-                           timeout=timeout)
+                           timeout=timeout,
+                           preexec_fn=file_size_limit(FILE_LIMIT))
         return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+    def start_render(self, *args, stdout=subprocess.DEVNULL, limit=FILE_LIMIT):
+        """The render as a process of its own, its messages captured."""
+        p = subprocess.Popen([RENDER, *args], cwd=self.dir, env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=stdout,
+                             stderr=subprocess.PIPE,
+                             preexec_fn=file_size_limit(limit))
+        self.processes.append(p)
+        return p
+
+    def run_render(self, *args, stdout=subprocess.DEVNULL):
+        """(status, standard output or None, standard error as text)."""
+        p = self.start_render(*args, stdout=stdout)
+        out, err = p.communicate(timeout=30)
+        return p.returncode, out, err.decode()
 
     def read_wav(self, name):
         """(rate, samples) of a 16-bit mono WAV file whose header names
@@ -137,6 +164,12 @@ class RenderErrorTest(RenderTestCase):
              "cannot write folder"),
             ("no output named", ["s.ra"], 2, "OUT"),
             ("bad option", ["--rate", "1", "s.ra", "out.wav"], 2, "--rate"),
+            ("longer than a WAV file holds",
+             ["--seconds", "20000", "--rate", "192000", "s.ra", "out.wav"],
+             2, "at most 2147479552 samples, 11184 s at 192000 Hz"),
+            ("an endless device",
+             ["--seconds", "1", "/dev/zero", "out.wav"], 1,
+             "/dev/zero: 16777216 bytes read without a wait"),
         ]
         for what, args, expected, message in cases:
             with self.subTest(what):
@@ -156,6 +189,170 @@ class RenderErrorTest(RenderTestCase):
         self.assertIsNone(p.poll(), "the render should still be running")
         p.send_signal(signal.SIGTERM)
         self.assertEqual(p.wait(10), -signal.SIGTERM)
+        self.assertEqual(self.files(), ["s.ra"])
+
+
+class RenderOutputTest(RenderTestCase):
+    """The render never replaces what it is given."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("s.ra", crlf("TONE 440 10", "TONE 880 5"))
+        # The folder where a render for standard output, a device or a FIFO
+        # is held until it is complete.
+        os.mkdir(self.path("tmp"))
+        self.env["TMPDIR"] = self.path("tmp")
+        status, _, err = self.render("s.ra", "reference.wav")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("reference.wav"), "rb") as f:
+            self.reference = f.read()
+        self.assertEqual(len(self.reference), 44 + 2 * 7200)
+
+    def assert_only(self, *names):
+        self.assertEqual(self.files(), sorted(["reference.wav", "s.ra", "tmp",
+                                               *names]))
+        self.assertEqual(os.listdir(self.path("tmp")), [])
+
+    def test_dash_is_standard_output(self):
+        status, out, err = self.run_render("s.ra", "-",
+                                           stdout=subprocess.PIPE)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, self.reference)
+        self.assert_only()
+
+    def test_standard_output_redirected_to_a_device(self):
+        cases = [
+            ("/dev/null", 0, ""),
+            ("/dev/full", 1, "cannot write standard output: No space left "
+                             "on device"),
+        ]
+        for device, expected, message in cases:
+            with self.subTest(device), open(device, "wb") as redirect:
+                status, _, err = self.run_render("s.ra", "-",
+                                                 stdout=redirect)
+                self.assertEqual(status, expected)
+                self.assertIn(message, err)
+                self.assert_only()
+
+    def test_a_fifo_is_written_in_place(self):
+        os.mkfifo(self.path("out.fifo"))
+        # Opened without waiting, so that a render that never opens it
+        # cannot hang the test; no writer has come yet, so no end either.
+        reader = os.open(self.path("out.fifo"), os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        p = self.start_render("s.ra", "out.fifo")
+        got = b""
+        while select.select([reader], [], [], 10)[0]:
+            data = os.read(reader, 65536)
+            if not data:
+                break
+            got += data
+        self.assertEqual(p.communicate(timeout=30)[1], b"")
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual(got, self.reference)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("out.fifo")).st_mode))
+        self.assert_only("out.fifo")
+
+    def test_a_terminal_is_written_in_place(self):
+        master, slave = terminal.open_terminal(translate_newlines=False)
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        tty.setraw(slave)
+        os.symlink(os.ttyname(slave), self.path("terminal"))
+        p = self.start_render("s.ra", "terminal")
+        got = terminal.read_output(master, quiet=1.0)
+        self.assertEqual(p.communicate(timeout=30)[1], b"")
+        self.assertEqual(p.returncode, 0)
+        self.assertEqual(got, self.reference)
+        self.assertTrue(os.path.islink(self.path("terminal")))
+        self.assert_only("terminal")
+
+    def test_a_link_to_a_file_stays_a_link(self):
+        self.write("real.wav", b"old")
+        os.symlink("real.wav", self.path("link.wav"))
+        status, _, err = self.render("s.ra", "link.wav")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(os.path.islink(self.path("link.wav")))
+        with open(self.path("real.wav"), "rb") as f:
+            self.assertEqual(f.read(), self.reference)
+        self.assert_only("link.wav", "real.wav")
+
+    def test_the_script_itself_is_refused_as_output(self):
+        os.link(self.path("s.ra"), self.path("hard.ra"))
+        os.symlink("s.ra", self.path("soft.ra"))
+        with open(self.path("s.ra"), "rb") as f:
+            script = f.read()
+        cases = [
+            ("the same name", "s.ra", None),
+            ("another path", "./s.ra", None),
+            ("a hard link", "hard.ra", None),
+            ("a symbolic link", "soft.ra", None),
+            ("standard output appending to it", "-", "s.ra"),
+        ]
+        for what, output, appended in cases:
+            with self.subTest(what):
+                if appended:
+                    with open(self.path(appended), "ab") as redirect:
+                        status, _, err = self.run_render("s.ra", output,
+                                                         stdout=redirect)
+                else:
+                    status, _, err = self.run_render("s.ra", output)
+                self.assertEqual(status, 2)
+                self.assertIn("is the script s.ra itself", err)
+                with open(self.path("s.ra"), "rb") as f:
+                    self.assertEqual(f.read(), script)
+                self.assert_only("hard.ra", "soft.ra")
+
+    def test_names_up_to_the_longest_a_folder_takes(self):
+        for length in (243, 244, 250, 255):
+            name = "n" * (length - 4) + ".wav"
+            with self.subTest(length=length):
+                status, _, err = self.render("s.ra", name)
+                self.assertEqual((status, err), (0, ""))
+                with open(self.path(name), "rb") as f:
+                    self.assertEqual(f.read(), self.reference)
+                os.remove(self.path(name))
+                self.assert_only()
+
+
+class RenderInterruptTest(RenderTestCase):
+    """Every end the render can see removes its temporary file."""
+
+    def start_waiting_render(self):
+        """A render that waits at the open of its script, a FIFO no one
+        writes, once its temporary file is there."""
+        os.mkfifo(self.path("s.fifo"))
+        p = self.start_render("s.fifo", "out.wav")
+        end = time.monotonic() + 10
+        while not any(".part-" in name for name in self.files()):
+            if time.monotonic() > end or p.poll() is not None:
+                self.fail("no temporary file: %r" % (p.communicate(),))
+            time.sleep(0.01)
+        return p
+
+    def test_every_ending_signal_removes_the_temporary_file(self):
+        for signal_number in (
+                signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                signal.SIGPIPE, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGXCPU, signal.SIGXFSZ,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR,
+                signal.SIGABRT, signal.SIGRTMIN):
+            with self.subTest(signal.Signals(signal_number).name
+                              if signal_number != signal.SIGRTMIN
+                              else "SIGRTMIN"):
+                p = self.start_waiting_render()
+                p.send_signal(signal_number)
+                p.communicate(timeout=10)
+                self.assertEqual(p.returncode, -signal_number)
+                os.remove(self.path("s.fifo"))
+                self.assertEqual(self.files(), [])
+
+    def test_the_file_size_limit_removes_the_temporary_file(self):
+        self.write("s.ra", crlf("TONE 440 1000"))
+        p = self.start_render("--seconds", "60", "s.ra", "out.wav",
+                              limit=64 << 10)
+        p.communicate(timeout=30)
+        self.assertEqual(p.returncode, -signal.SIGXFSZ)
         self.assertEqual(self.files(), ["s.ra"])
 
 

@@ -1,5 +1,7 @@
 // tonescript-check: shows how the player reads a tone script, line by line,
 // and warns about what the player will do silently.
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +13,8 @@
 
 #include "json_output.h"
 #include "player_script_name.h"
+#include "quoted_text.h"
+#include "report_output.h"
 #include "script_check.h"
 #include "text_output.h"
 #include "warnings.h"
@@ -29,6 +33,11 @@ struct Options {
   bool quiet = false;
 };
 
+// The report goes to standard output through a buffer that keeps the
+// reason of a failed write.
+check::ReportBuffer reportBuffer(STDOUT_FILENO);
+std::ostream report(&reportBuffer);
+
 bool ColourWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   bool refused = noColour != nullptr && noColour[0] != '\0';
@@ -36,8 +45,26 @@ bool ColourWanted() {
 }
 
 void Complain(const std::string& script, const std::string& reason) {
-  std::cout.flush();
-  std::cerr << ProgramName << ": " << script << ": " << reason << '\n';
+  report.flush();
+  std::cerr << ProgramName << ": " << check::ShownName(script) << ": " << reason
+            << '\n';
+}
+
+// A report that could not be written is a failure, never a result.
+bool ReportWritten() {
+  report.flush();
+  if (reportBuffer.Error() == 0) return true;
+  std::cerr << ProgramName << ": cannot write the report: "
+            << std::strerror(reportBuffer.Error()) << '\n';
+  return false;
+}
+
+// Said at once, before a script's open could take the free descriptor.
+bool StandardOutputOpen() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+  std::cerr << ProgramName
+            << ": cannot write the report: standard output is closed\n";
+  return false;
 }
 
 CheckStatus StatusOf(const check::CheckResult& result) {
@@ -50,9 +77,11 @@ CheckStatus StatusOf(const check::CheckResult& result) {
 void WarnAboutPlayerName(const std::string& script) {
   std::string opened = tools::PlayerScriptName(script);
   if (opened == script) return;
-  std::cout.flush();
+  report.flush();
   std::cerr << ProgramName << ": "
-            << tools::PlayerScriptNameWarning(script, opened) << '\n';
+            << tools::PlayerScriptNameWarning(check::Escaped(script),
+                                              check::Escaped(opened))
+            << '\n';
 }
 
 void ComplainAboutLimit(const std::string& script,
@@ -65,24 +94,24 @@ void ComplainAboutLimit(const std::string& script,
 
 CheckStatus CheckAsText(const std::string& script,
                         const check::TextOptions& options) {
-  check::TextReport report(std::cout, script, options);
+  check::TextReport text(report, script, options);
   check::CheckResult result = check::CheckScript(
-      script, [&](const check::LineReport& line) { report.Line(line); });
+      script, [&](const check::LineReport& line) { text.Line(line); });
   if (result.error != 0) {
     Complain(script, std::strerror(result.error));
   } else {
-    report.Summary(result.summary);
+    text.Summary(result.summary);
   }
   ComplainAboutLimit(script, result.summary);
   return StatusOf(result);
 }
 
 CheckStatus CheckAsJson(const std::string& script) {
-  check::JsonReport report(std::cout, script);
+  check::JsonReport json(report, script);
   check::CheckResult result = check::CheckScript(
-      script, [&](const check::LineReport& line) { report.Line(line); });
+      script, [&](const check::LineReport& line) { json.Line(line); });
   std::string error = result.error != 0 ? std::strerror(result.error) : "";
-  report.Finish(result.summary, error);
+  json.Finish(result.summary, error);
   if (!error.empty()) Complain(script, error);
   ComplainAboutLimit(script, result.summary);
   return StatusOf(result);
@@ -108,8 +137,9 @@ void DeclareOptions(CLI::App* app, Options* options) {
       "fields as the player cuts them, the numbers, and what the line does "
       "(tone, wait or nothing), then warnings; at the end a summary of one "
       "pass.  Nothing is played or changed.\n\n"
-      "Exit status: 0 no warnings, 1 warnings, 2 a script could not be read "
-      "or the command line is wrong.\n"
+      "Exit status: 0 no warnings, 1 warnings, 2 a script could not be "
+      "read, the report could not be written, or the command line is "
+      "wrong.\n"
       "Colour only on a terminal, and never when NO_COLOR is set.\n\n"
       "Example: tonescript-check -q page.ra   (silent when the player will "
       "read every line as meant)\n"
@@ -128,19 +158,30 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? NoWarnings : Unreadable;
+    int exitCode = app.exit(error);
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << ProgramName << ": cannot write to standard output\n";
+      return Unreadable;
+    }
+    return exitCode == 0 ? NoWarnings : Unreadable;
   }
+  if (!StandardOutputOpen()) return Unreadable;
+  // A file-size limit (ulimit -f) fails the write like a full disk, and is
+  // reported like one, instead of ending the checker.
+  signal(SIGXFSZ, SIG_IGN);
   if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
 
   check::TextOptions text{options.quiet, ColourWanted()};
   int status = NoWarnings;
   for (size_t i = 0; i < options.scripts.size(); i++) {
     const std::string& script = options.scripts[i];
-    if (i > 0 && !options.json && !options.quiet) std::cout << '\n';
+    if (i > 0 && !options.json && !options.quiet) report << '\n';
     WarnAboutPlayerName(script);
     CheckStatus result =
         options.json ? CheckAsJson(script) : CheckAsText(script, text);
     if (result > status) status = result;
+    if (!ReportWritten()) return Unreadable;
   }
   return status;
 }

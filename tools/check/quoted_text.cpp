@@ -2,12 +2,22 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace check {
 
-std::string Quoted(std::string_view bytes) {
-  std::string result = "\"";
+namespace {
+
+bool Printable(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F;
+}
+
+}  // namespace
+
+std::string Escaped(std::string_view bytes) {
+  std::string result;
   for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       result += '\\';
       result += c;
@@ -15,13 +25,24 @@ std::string Quoted(std::string_view bytes) {
       result += "\\t";
     } else if (c == '\n') {
       result += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      result += fmt::format("\\x{:02X}", byte);
+    } else if (!Printable(c)) {
+      result += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
     } else {
       result += c;
     }
   }
-  return result + "\"";
+  return result;
+}
+
+std::string Quoted(std::string_view bytes) {
+  return "\"" + Escaped(bytes) + "\"";
+}
+
+std::string ShownName(std::string_view name) {
+  if (std::all_of(name.begin(), name.end(), Printable)) {
+    return std::string(name);
+  }
+  return Quoted(name);
 }
 
 }  // namespace check

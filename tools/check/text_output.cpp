@@ -3,8 +3,6 @@
 #include <fmt/color.h>
 #include <fmt/format.h>
 
-#include <utility>
-
 #include "quoted_text.h"
 #include "sound/pitch.h"
 #include "warnings.h"
@@ -82,7 +80,7 @@ std::string DescribeAction(const LineReport& line) {
 }
 
 TextReport::TextReport(std::ostream& out, std::string name, TextOptions options)
-    : out_(out), name_(std::move(name)), options_(options) {}
+    : out_(out), name_(ShownName(name)), options_(options) {}
 
 std::string TextReport::Location(uint64_t line) const {
   return Paint(options_.colour, fmt::emphasis::bold,

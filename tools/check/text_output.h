@@ -14,6 +14,7 @@ struct TextOptions {
   bool colour = false;  // ANSI colours, for a terminal
 };
 
+// The script's name is shown as ShownName shows it.
 class TextReport {
  public:
   TextReport(std::ostream& out, std::string name, TextOptions options);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "scratch_directory.h"
 #include "script_check.h"
@@ -90,6 +91,31 @@ TEST(TextReportTest, UnprintableBytesAreEscaped) {
   std::string report = Report(std::string("WAIT 1 \"\\\t\x01\xff\r\n"), {});
   EXPECT_NE(report.find("s.ra:1: \"WAIT 1 \\\"\\\\\\t\\x01\\xFF\"\n"),
             std::string::npos);
+}
+
+TEST(TextReportTest, NamesAreShownLikeScriptBytes) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"s.ra", "s.ra"},
+      {"my song: 2.ra", "my song: 2.ra"},
+      {"a\x1b[2Jb.ra", "\"a\\x1B[2Jb.ra\""},
+      {"line\rend.ra", "\"line\\x0Dend.ra\""},
+      {"caf\xc3\xa9.ra", "\"caf\\xC3\\xA9.ra\""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    TextReport report(out, c.name, {});
+    LineReport line;
+    line.number = 1;
+    report.Line(line);
+    report.Summary(ScriptSummary{});
+    EXPECT_EQ(out.str().rfind(c.shown + ":1: ", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("\n" + c.shown + ": lines:"), std::string::npos)
+        << out.str();
+  }
 }
 
 }  // namespace

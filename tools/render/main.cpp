@@ -1,14 +1,13 @@
 // tonescript-render: plays a tone script into a WAV file, through the
 // player's own core, on a clock that renders instead of sleeping.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "output_target.h"
 #include "platform/core_calls.h"
 #include "player_script_name.h"
+#include "removal_on_signals.h"
 #include "render_options.h"
 #include "render_run.h"
 #include "render_session.h"
@@ -34,27 +33,6 @@ class SquareSource : public render::ToneSource {
   synth::SquareSynth synth_;
 };
 
-const char* temporaryPath = nullptr;
-
-// An interrupted render leaves no half-written file behind.
-void RemoveOutputAndDie(int signalNumber) {
-  if (temporaryPath != nullptr && temporaryPath[0] != '\0') {
-    unlink(temporaryPath);
-  }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void RemoveOutputOnSignals(const char* path) {
-  temporaryPath = path;
-  struct sigaction action = {};
-  action.sa_handler = RemoveOutputAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    sigaction(signalNumber, &action, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,12 +54,16 @@ int main(int argc, char** argv) {
         stderr, "tonescript-render: %s\n",
         tools::PlayerScriptNameWarning(options.script, opened).c_str());
   }
+  if (!render::OutputIsNotScript(options.output, opened, &message)) {
+    std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
+    return BadUsage;
+  }
   static render::WavWriter output;
+  render::RemoveOnEndingSignals(output.TemporaryPath());
   if (!output.Create(options.output, options.rate, &message)) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
     return Failed;
   }
-  RemoveOutputOnSignals(output.TemporaryPath());
   static SquareSource tone(options.rate);
   static render::RenderSession session(options.rate, render::LimitsOf(options),
                                        &tone, &output);

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
+
+#include "wav_writer.h"
 
 namespace render {
 
@@ -9,8 +12,42 @@ namespace {
 
 constexpr uint32_t LowestRate = 8000;
 constexpr uint32_t HighestRate = 192000;
-// A week: more than anyone renders, and far from any overflow.
-constexpr double LongestSeconds = 7 * 24 * 3600.0;
+// "20000", "0.125": the value as typed, not with six decimals.
+std::string Shown(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", seconds);
+  return text;
+}
+
+// "44739 s at 48000 Hz": the longest render a WAV file holds at `rate`.
+std::string LongestAt(uint32_t rate) {
+  return std::to_string(MaxWavFrames / rate) + " s at " + std::to_string(rate) +
+         " Hz";
+}
+
+std::string SecondsHelp() {
+  return "Length of the render in seconds (it may end in the middle of a "
+         "line); at most what a WAV file holds, " +
+         std::to_string(MaxWavFrames) + " samples: " + LongestAt(8000) + ", " +
+         LongestAt(48000) + ", " + LongestAt(192000);
+}
+
+// Also refuses "nan" and "inf", which every range check lets through, and
+// a render longer than a WAV file holds, before anything is written.
+bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
+  if (!(seconds > 0.0)) {
+    *message = "--seconds: " + Shown(seconds) + " is not above 0";
+  } else if (!(seconds * rate <= static_cast<double>(MaxWavFrames))) {
+    *message = "--seconds: " + Shown(seconds) + " s at " +
+               std::to_string(rate) +
+               " Hz is longer than a WAV file holds: at most " +
+               std::to_string(MaxWavFrames) + " samples, " + LongestAt(rate);
+  } else {
+    return true;
+  }
+  *message += "\nRun with --help for more.";
+  return false;
+}
 
 const char* const Description =
     "Renders a tone script to a WAV file (16-bit PCM, mono), with the "
@@ -20,11 +57,10 @@ const char* const Description =
 void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
                     uint32_t* passes) {
   app->add_option("SCRIPT", options->script, "The tone script")->required();
-  app->add_option("OUT", options->output, "The WAV file to write")->required();
-  app->add_option("--seconds", *seconds,
-                  "Length of the render in seconds (it may end in the middle "
-                  "of a line)")
-      ->type_name("S");
+  app->add_option("OUT", options->output,
+                  "The WAV file to write, - for standard output")
+      ->required();
+  app->add_option("--seconds", *seconds, SecondsHelp())->type_name("S");
   app->add_option("--passes", *passes, "Number of passes through the script")
       ->type_name("N")
       ->check(CLI::Range(1u, 1000000000u));
@@ -52,12 +88,7 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
     return ParseOutcome::UsageError;
   }
   if (app.count("--seconds") > 0) {
-    // Also refuses "nan" and "inf", which every range check lets through.
-    if (!(seconds > 0.0 && seconds <= LongestSeconds)) {
-      *message = "--seconds: " + std::to_string(seconds) +
-                 " is not above 0 and at most " +
-                 std::to_string(static_cast<int>(LongestSeconds)) +
-                 "\nRun with --help for more.";
+    if (!SecondsFit(seconds, options->rate, message)) {
       return ParseOutcome::UsageError;
     }
     options->seconds = seconds;

@@ -46,6 +46,10 @@ TEST(RenderOptions, Refused) {
       {"--rate", "7999", "s.ra", "out.wav"},
       {"--rate", "192001", "s.ra", "out.wav"},
       {"--speed", "2", "s.ra", "out.wav"},
+      // Longer than a WAV file holds: 2^31 - 4096 samples.
+      {"--seconds", "268435", "--rate", "8000", "s.ra", "out.wav"},
+      {"--seconds", "44740", "s.ra", "out.wav"},
+      {"--seconds", "20000", "--rate", "192000", "s.ra", "out.wav"},
   };
   for (const auto& arguments : cases) {
     RenderOptions options;
@@ -57,11 +61,38 @@ TEST(RenderOptions, Refused) {
   }
 }
 
-TEST(RenderOptions, HelpNamesEveryOption) {
+TEST(RenderOptions, TheLongestRenderAWavFileHolds) {
+  struct Case {
+    const char* seconds;
+    const char* rate;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"268434", "8000", true},     {"268435", "8000", false},
+      {"44739", "48000", true},     {"44739.2", "48000", false},
+      {"11184.78", "192000", true}, {"11184.8", "192000", false},
+  };
+  for (const Case& c : cases) {
+    RenderOptions options;
+    std::string message;
+    ParseOutcome outcome =
+        Parse({"--seconds", c.seconds, "--rate", c.rate, "s.ra", "out.wav"},
+              &options, &message);
+    EXPECT_EQ(outcome == ParseOutcome::Render, c.accepted)
+        << c.seconds << " s at " << c.rate << " Hz: " << message;
+    if (!c.accepted) {
+      EXPECT_NE(message.find("2147479552 samples"), std::string::npos)
+          << message;
+    }
+  }
+}
+
+TEST(RenderOptions, HelpNamesEveryOptionAndTheLongestRender) {
   RenderOptions options;
   std::string message;
   ASSERT_EQ(Parse({"--help"}, &options, &message), ParseOutcome::Done);
-  for (const char* option : {"--seconds", "--passes", "--rate", "SCRIPT"}) {
+  for (const char* option : {"--seconds", "--passes", "--rate", "SCRIPT",
+                             "44739 s at 48000 Hz", "11184 s at 192000 Hz"}) {
     EXPECT_NE(message.find(option), std::string::npos) << option;
   }
 }

@@ -30,6 +30,16 @@ class PassWatcher : public posix::FileWatcher {
     if (Session().ScriptOpened()) render::FinishRender();
   }
 
+  void Delivered(const uint8_t*, uint16_t count) override {
+    if (Session().ScriptRead(count)) {
+      render::FailRender(render::CurrentRun()->script + ": " +
+                         std::to_string(render::DefaultTimelessBytes) +
+                         " bytes read without a wait (a line that never "
+                         "ends, or no WAIT or TONE that takes time): the "
+                         "render would never end");
+    }
+  }
+
   void Failed(posix::FileOperation operation, int error) override {
     render::NoteFileFailure(Name(operation), error);
   }

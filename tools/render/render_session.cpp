@@ -24,6 +24,7 @@ RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits,
 void RenderSession::SetDivisor(uint16_t divisor) { tone_->SetDivisor(divisor); }
 
 bool RenderSession::Wait(uint16_t milliseconds) {
+  if (milliseconds > 0) timelessBytes_ = 0;
   milliseconds_ += milliseconds;
   int64_t target = SampleAtMilliseconds(milliseconds_, rate_);
   if (limits_.endSample && target >= *limits_.endSample) {
@@ -44,6 +45,11 @@ bool RenderSession::ScriptOpened() {
   }
   millisecondsAtPassStart_ = milliseconds_;
   return end_ != RenderEnd::NotYet;
+}
+
+bool RenderSession::ScriptRead(std::size_t bytes) {
+  timelessBytes_ += bytes;
+  return timelessBytes_ >= limits_.timelessBytes;
 }
 
 bool RenderSession::Finish() {

@@ -32,11 +32,19 @@ class SampleSink {
   virtual bool Write(const float* samples, std::size_t frames) = 0;
 };
 
+// The checker's bound on its reading, 16 MiB: here, of the script read
+// while the render's time stands still.
+constexpr uint64_t DefaultTimelessBytes = uint64_t{16} << 20;
+
 struct RenderLimits {
   // The render ends after this many passes through the script...
   std::optional<uint32_t> passes;
   // ...or at this sample, whichever comes first.
   std::optional<int64_t> endSample;
+  // Only waits move the render on: a script that gives this many bytes
+  // without one (a line that never ends, an endless device) would never
+  // reach either end.
+  uint64_t timelessBytes = DefaultTimelessBytes;
 };
 
 enum class RenderEnd {
@@ -66,6 +74,11 @@ class RenderSession {
   // each further one ends a pass.  True when the render ends here.
   bool ScriptOpened();
 
+  // Counts `bytes` more of the script read.  True when the bytes read
+  // since the last wait that took time reach limits.timelessBytes: the
+  // render cannot end.
+  bool ScriptRead(std::size_t bytes);
+
   // Writes the samples still held by the source's latency, up to the end.
   // False when the sink failed.
   bool Finish();
@@ -87,8 +100,9 @@ class RenderSession {
   std::vector<float> buffer_;
   uint64_t milliseconds_ = 0;
   uint64_t millisecondsAtPassStart_ = 0;
-  int64_t position_ = 0;     // Where the next change falls.
-  int64_t sourceCalls_ = 0;  // Frames taken from the source.
+  uint64_t timelessBytes_ = 0;  // Script bytes read since time last moved.
+  int64_t position_ = 0;        // Where the next change falls.
+  int64_t sourceCalls_ = 0;     // Frames taken from the source.
   uint32_t opens_ = 0;
   uint32_t passesDone_ = 0;
   RenderEnd end_ = RenderEnd::NotYet;

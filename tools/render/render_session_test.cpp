@@ -176,6 +176,18 @@ TEST(RenderSession, EndsAfterItsPassesOrAPassWithoutTime) {
   }
 }
 
+TEST(RenderSession, ScriptReadWithoutTimeIsBounded) {
+  RenderLimits limits;
+  limits.timelessBytes = 100;
+  Render r(48000, limits);
+  EXPECT_FALSE(r.session.ScriptRead(60));
+  r.session.Wait(0);  // takes no time: the count goes on
+  EXPECT_TRUE(r.session.ScriptRead(40));
+  r.session.Wait(1);
+  EXPECT_FALSE(r.session.ScriptRead(99));
+  EXPECT_TRUE(r.session.ScriptRead(1));
+}
+
 TEST(RenderSession, FailedWriteEndsTheRender) {
   Render r(48000);
   r.sink.failAfter = 0;

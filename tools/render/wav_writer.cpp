@@ -1,21 +1,23 @@
 #include "wav_writer.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
+
+#include "removal_on_signals.h"
 
 namespace render {
 
 namespace {
 
-// What fits below 4 GiB with room for the header.
-constexpr int64_t MaxFrames = (int64_t{1} << 31) - 4096;
-
-std::string SystemError(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
+std::string SystemError(const std::string& shown) {
+  return "cannot write " + shown + ": " + std::strerror(errno);
 }
 
 // mkstemp creates the file for its owner only; the finished file gets the
@@ -26,40 +28,55 @@ void UsualPermissions(int descriptor) {
   fchmod(descriptor, 0666 & ~mask);
 }
 
+std::string HoldingFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+// A file without a name, gone with the process however it ends.
+int UnnamedFile(const std::string& folder) {
+  int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) return descriptor;
+  // A file system without O_TMPFILE: a name removed at once.
+  std::string pattern = folder + "/tonescript-render-XXXXXX";
+  EndingSignalsHeld held;
+  descriptor = mkstemp(pattern.data());
+  if (descriptor >= 0) unlink(pattern.c_str());
+  return descriptor;
+}
+
+bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() { Discard(); }
 
 bool WavWriter::Create(const std::string& path, uint32_t rate,
                        std::string* error) {
-  path_ = path;
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    *error = "cannot write " + path + ": it is a folder";
-    return false;
-  }
-  const std::string pattern = path + ".part-XXXXXX";
-  if (pattern.size() >= sizeof temporaryPath_) {
-    *error = "cannot write " + path + ": the name is too long";
-    return false;
-  }
-  std::memcpy(temporaryPath_, pattern.c_str(), pattern.size() + 1);
-  int descriptor = mkstemp(temporaryPath_);
-  if (descriptor < 0) {
-    *error = SystemError(path);
-    temporaryPath_[0] = '\0';
-    return false;
-  }
-  UsualPermissions(descriptor);
+  if (!OpenOutputTarget(path, &target_, error)) return false;
+  const bool created = target_.kind == OutputKind::ReplacedFile
+                           ? CreateTemporaryFile(error)
+                           : CreateHoldingFile(error);
+  if (!created) return false;
   SF_INFO info;
   std::memset(&info, 0, sizeof info);
   info.samplerate = static_cast<int>(rate);
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  // The descriptor stays open after sf_close: a held render is copied
+  // from it.
+  file_ = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
-    *error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    close(descriptor);
+    *error = "cannot write " + Path() + ": " + sf_strerror(nullptr);
     Discard();
     return false;
   }
@@ -69,9 +86,39 @@ bool WavWriter::Create(const std::string& path, uint32_t rate,
   return true;
 }
 
+bool WavWriter::CreateTemporaryFile(std::string* error) {
+  const std::string pattern = TemporaryPattern(target_.finalPath, NAME_MAX);
+  if (pattern.size() >= sizeof temporaryPath_) {
+    *error = "cannot write " + Path() + ": the name is too long";
+    return false;
+  }
+  // The name is in the buffer exactly while the file exists.
+  EndingSignalsHeld held;
+  std::memcpy(temporaryPath_, pattern.c_str(), pattern.size() + 1);
+  descriptor_ = mkstemp(temporaryPath_);
+  if (descriptor_ < 0) {
+    *error = SystemError(Path());
+    temporaryPath_[0] = '\0';
+    return false;
+  }
+  UsualPermissions(descriptor_);
+  return true;
+}
+
+bool WavWriter::CreateHoldingFile(std::string* error) {
+  const std::string folder = HoldingFolder();
+  descriptor_ = UnnamedFile(folder);
+  if (descriptor_ < 0) {
+    *error = "cannot write " + Path() + ": cannot hold the render in " +
+             folder + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 bool WavWriter::Write(const float* samples, std::size_t frames) {
   frames_ += static_cast<int64_t>(frames);
-  if (frames_ > MaxFrames) {
+  if (frames_ > MaxWavFrames) {
     tooLong_ = true;
     return false;
   }
@@ -80,7 +127,10 @@ bool WavWriter::Write(const float* samples, std::size_t frames) {
 }
 
 std::string WavWriter::WriteError() const {
-  if (tooLong_) return "the render is longer than a WAV file can hold";
+  if (tooLong_) {
+    return "the render is longer than a WAV file can hold (" +
+           std::to_string(MaxWavFrames) + " samples)";
+  }
   return sf_strerror(file_);
 }
 
@@ -89,12 +139,25 @@ bool WavWriter::Commit(std::string* error) {
   int failure = sf_close(file_);
   file_ = nullptr;
   if (failure != SF_ERR_NO_ERROR) {
-    *error = "cannot write " + path_ + ": " + sf_error_number(failure);
+    *error = "cannot write " + Path() + ": " + sf_error_number(failure);
     Discard();
     return false;
   }
-  if (rename(temporaryPath_, path_.c_str()) != 0) {
-    *error = SystemError(path_);
+  if (target_.kind == OutputKind::InPlace) {
+    bool copied = CopyToTarget(error);
+    Discard();
+    return copied;
+  }
+  if (close(descriptor_) != 0) {
+    descriptor_ = -1;
+    *error = SystemError(Path());
+    Discard();
+    return false;
+  }
+  descriptor_ = -1;
+  EndingSignalsHeld held;
+  if (rename(temporaryPath_, target_.finalPath.c_str()) != 0) {
+    *error = SystemError(Path());
     Discard();
     return false;
   }
@@ -102,8 +165,49 @@ bool WavWriter::Commit(std::string* error) {
   return true;
 }
 
+bool WavWriter::CopyToTarget(std::string* error) {
+  if (lseek(descriptor_, 0, SEEK_SET) != 0) {
+    *error = SystemError(Path());
+    return false;
+  }
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t count = read(descriptor_, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      *error = "cannot write " + Path() +
+               ": cannot read the held render: " + std::strerror(errno);
+      return false;
+    }
+    if (count == 0) break;
+    if (!WriteAll(target_.descriptor, buffer.data(),
+                  static_cast<std::size_t>(count))) {
+      *error = SystemError(Path());
+      return false;
+    }
+  }
+  // Standard output stays open for the rest of the process; a device or
+  // FIFO opened here reports a failed close.
+  if (target_.descriptor != STDOUT_FILENO) {
+    const int descriptor = target_.descriptor;
+    target_.descriptor = -1;
+    if (close(descriptor) != 0) {
+      *error = SystemError(Path());
+      return false;
+    }
+  }
+  return true;
+}
+
 void WavWriter::Discard() {
   Close();
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  if (target_.descriptor >= 0 && target_.descriptor != STDOUT_FILENO) {
+    close(target_.descriptor);
+  }
+  target_.descriptor = -1;
+  EndingSignalsHeld held;
   if (temporaryPath_[0] != '\0') unlink(temporaryPath_);
   temporaryPath_[0] = '\0';
 }

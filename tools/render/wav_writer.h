@@ -1,6 +1,9 @@
-// The output file: written under a temporary name next to the final one
-// and renamed only when complete, so that a failed or interrupted render
-// never leaves a half-written file under the name the user gave.
+// The output file.  A regular file is written under a temporary name next
+// to the final one and renamed only when complete, so that a failed or
+// interrupted render never leaves a half-written file under the name the
+// user gave.  Standard output, a device or a FIFO is written in place: the
+// render is held in an unnamed temporary file until it is complete, then
+// copied there with the header's exact sizes.
 #pragma once
 
 #include <sndfile.h>
@@ -8,12 +11,15 @@
 #include <cstdint>
 #include <string>
 
+#include "output_target.h"
 #include "render_session.h"
 
 namespace render {
 
 // 16-bit PCM WAV, mono, in the plain PCM format every reader knows.  A WAV
-// file holds at most 4 GiB: 2^31 samples, over 12 hours at 48 kHz.
+// file holds at most 4 GiB: MaxWavFrames samples, over 12 hours at 48 kHz.
+constexpr int64_t MaxWavFrames = (int64_t{1} << 31) - 4096;
+
 class WavWriter : public SampleSink {
  public:
   WavWriter() = default;
@@ -21,19 +27,21 @@ class WavWriter : public SampleSink {
   WavWriter& operator=(const WavWriter&) = delete;
   ~WavWriter() override;
 
-  // Creates the temporary file.  False with `error` set when the output
-  // cannot be written there.
+  // Opens the output (OpenOutputTarget) and creates the file the samples
+  // go to.  False with `error` set when the output cannot be written.
   bool Create(const std::string& path, uint32_t rate, std::string* error);
 
   bool Write(const float* samples, std::size_t frames) override;
 
-  // Completes the file and gives it the final name.
+  // Completes the file and gives it the final name, or copies it to the
+  // in-place output.
   bool Commit(std::string* error);
 
   // Closes and removes the temporary file.
   void Discard();
 
-  const std::string& Path() const { return path_; }
+  // The output as messages name it.
+  const std::string& Path() const { return target_.shownName; }
 
   // Why the last Write failed.
   std::string WriteError() const;
@@ -43,9 +51,14 @@ class WavWriter : public SampleSink {
   const char* TemporaryPath() const { return temporaryPath_; }
 
  private:
+  bool CreateTemporaryFile(std::string* error);
+  bool CreateHoldingFile(std::string* error);
+  bool CopyToTarget(std::string* error);
   void Close();
 
-  std::string path_;
+  OutputTarget target_;
+  // The file libsndfile writes: the temporary file or the holding file.
+  int descriptor_ = -1;
   int64_t frames_ = 0;
   bool tooLong_ = false;
   char temporaryPath_[4096] = {};

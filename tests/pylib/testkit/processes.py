@@ -41,3 +41,15 @@ def stop_process(process, timeout=5):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def file_size_limit(size):
+    """A preexec_fn that lets the child write files of at most `size`
+    bytes, as `ulimit -f` does: a longer write raises SIGXFSZ (or fails
+    with EFBIG where the child ignores that signal)."""
+    import resource
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+
+    return limit
