@@ -122,7 +122,7 @@ void DeclareOptions(CLI::App* app, Options* options) {
       "For every line it shows the byte offset, the command and number "
       "fields as the player cuts them, the numbers, and what the line does "
       "(tone, wait or nothing), then warnings; at the end a summary of one "
-      "pass.  Nothing is played or changed.\n\n"
+      "pass.  Nothing is played or changed, but by --fix-line-ends.\n\n"
       "Exit status: 0 no warnings, 1 warnings, 2 a script could not be read "
       "or the command line is wrong.\n"
       "Colour only on a terminal, and never when NO_COLOR is set.\n\n"

@@ -145,7 +145,8 @@ TEST_F(CheckTest, DetailGivesTheReasonANumberDidNotConvert) {
       {"WAIT -", "has no digits"},
   };
   for (const auto& [script, reason] : cases) {
-    const LineReport line = Check(script + "\r\n").lines.at(0);
+    // The second line makes the pass take time.
+    const LineReport line = Check(script + "\r\nWAIT 1\r\n").lines.at(0);
     ASSERT_EQ(KindsOf(line), Kinds{W::NumberNotConverted}) << script;
     EXPECT_NE(line.warnings[0].detail.find(reason), std::string::npos)
         << line.warnings[0].detail;
@@ -173,15 +174,17 @@ TEST_F(CheckTest, UnixLineEndsMakeOneLine) {
   const LineReport& line = checked.lines[0];
   EXPECT_EQ(line.text, "TONE 440 50\nTONE 880 50\n");
   EXPECT_EQ(line.secondText, "50\nTONE");
-  EXPECT_EQ(KindsOf(line), (Kinds{W::NumberNotConverted, W::LfWithoutCr,
-                                  W::IgnoredText, W::NoLineEndAtEnd}));
+  // The LF comes first: it explains the others.
+  EXPECT_EQ(KindsOf(line),
+            (Kinds{W::LfWithoutCr, W::NumberNotConverted, W::IgnoredText,
+                   W::NoLineEndAtEnd, W::PassTakesNoTime}));
 }
 
 TEST_F(CheckTest, LfInTheDroppedPartOfALongLineIsFound) {
   CheckedScript checked = Check(std::string(260, 'A') + "\nB\r\nWAIT 1\r\n");
   ASSERT_EQ(checked.lines.size(), 2u);
   EXPECT_EQ(KindsOf(checked.lines[0]),
-            (Kinds{W::UnknownCommand, W::LineCutAt255, W::LfWithoutCr}));
+            (Kinds{W::LfWithoutCr, W::UnknownCommand, W::LineCutAt255}));
   EXPECT_EQ(checked.lines[1].offset, 264u);
   EXPECT_EQ(KindsOf(checked.lines[1]), Kinds{});
 }
