@@ -310,10 +310,11 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
              static_cast<unsigned long long>(lengthMs),
              Seconds(startMs).c_str(), Seconds(startMs + lengthMs).c_str());
   body_ += Printf(
-      "<rect class=\"tone\" data-line=\"%llu\" x=\"%.2f\" y=\"%.2f\" "
+      "<rect class=\"tone\" data-line=\"%llu\" data-pass=\"%d\" x=\"%.2f\" "
+      "y=\"%.2f\" "
       "width=\"%.2f\" height=\"%g\" fill=\"%s\"%s><title>%s</title></rect>\n",
-      static_cast<unsigned long long>(bar.line), x, y - BarHeight / 2,
-      std::max(endX - x, 0.5), BarHeight, BarColour,
+      static_cast<unsigned long long>(bar.line), joined ? 2 : 1, x,
+      y - BarHeight / 2, std::max(endX - x, 0.5), BarHeight, BarColour,
       joined ? " fill-opacity=\"0.6\"" : "", Escaped(title).c_str());
   lastPitchHz_ = pitchHz;
   lastEndX_ = endX;
