@@ -12,6 +12,7 @@ namespace {
 
 const char* const Usage =
     "Usage: tonescript [SCRIPT]\n"
+    "       tonescript --help | --version\n"
     "Plays a tone script as one continuous square-wave tone, over and over,\n"
     "until the stop file STPSND.ELE appears in the current directory or ESC\n"
     "is pressed.  Without SCRIPT it plays page.ra in the current directory.\n"
