@@ -201,7 +201,7 @@ class Drawing {
   void Heading(const std::string& name, const ScriptSummary& summary,
                const Join& join);
   void PitchGrid();
-  void TimeGrid(uint64_t passMs);
+  void TimeGrid();
   void Bars(const std::vector<PassPicture::Bar>& bars, uint64_t offsetMs,
             uint64_t untilMs, const Join* join);
   void Marks(const std::vector<PassPicture::Mark>& marks);
@@ -259,7 +259,7 @@ void Drawing::PitchGrid() {
   }
 }
 
-void Drawing::TimeGrid(uint64_t passMs) {
+void Drawing::TimeGrid() {
   uint64_t step = TickStep(time_.endMs);
   for (uint64_t ms = 0; ms <= time_.endMs; ms += step) {
     double x = time_.X(ms);
@@ -276,7 +276,6 @@ void Drawing::TimeGrid(uint64_t passMs) {
       "fill=\"#555\">time</text>\n",
       PlotLeft, PlotBottom, PlotRight, PlotBottom, (PlotLeft + PlotRight) / 2,
       PlotBottom + 36);
-  (void)passMs;
 }
 
 void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
@@ -455,7 +454,7 @@ std::string PassPicture::Svg(const ScriptSummary& summary,
   drawing.Heading(name, summary, join);
   if (join.lengthMs > 0) drawing.Rewind(summary.passMs);
   drawing.PitchGrid();
-  drawing.TimeGrid(summary.passMs);
+  drawing.TimeGrid();
   drawing.Bars(bars_, 0, summary.passMs, nullptr);
   drawing.Bars(bars_, summary.passMs, join.lengthMs, &join);
   if (summary.firstSoundMs && *summary.firstSoundMs > 0) {
