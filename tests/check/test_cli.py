@@ -120,7 +120,8 @@ class MessagesTest(CheckTestCase):
         self.assertEqual(status, 1)
         self.assertEqual(len(lines), 4, out)
         for line in lines:
-            self.assertRegex(line, r"^warned\.ra:[12]: warning: [a-z0-9-]+: ")
+            self.assertRegex(line,
+                             r"^warned\.ra:[12]:(\d+:)? warning: [a-z0-9-]+: ")
         self.assertEqual(err, "")
 
     def test_help_and_version(self):
@@ -168,7 +169,8 @@ class JsonTest(CheckTestCase):
         self.assertEqual(set(summary["warnings"].values()), {0})
 
     def test_line_objects_are_capped_and_the_summary_says_so(self):
-        self.write("many.ra", b"\r" * 100_005)
+        # A wait at the end, so that the pass takes time.
+        self.write("many.ra", b"\r" * 100_004 + b"WAIT 1\r")
         status, out, _ = self.check("--json", "many.ra")
         self.assertEqual(status, 0)
         (document,) = documents(out)
@@ -294,7 +296,7 @@ class FileNameTest(CheckTestCase):
         cases = [
             ("a report", [b"caf\xc3\xa9\x9b.ra"], "out", shown + b":1: "),
             ("its warnings", [b"-q", b"caf\xc3\xa9\x9b.ra"], "out",
-             shown + b":1: warning: "),
+             shown + b":1:6: warning: "),
             ("its summary", [b"caf\xc3\xa9\x9b.ra"], "out",
              b"\n" + shown + b": lines: 2"),
             ("an unreadable script", [b"x\x9b[2J.ra"], "err",

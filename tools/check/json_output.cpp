@@ -60,7 +60,9 @@ std::string BytesAsUtf8(const std::string& bytes) {
 Json LineJson(const LineReport& line) {
   Json warnings = Json::array();
   Json details = Json::array();
+  Json columns = Json::array();
   for (const Finding& finding : line.warnings) {
+    columns.push_back(finding.column ? Json(*finding.column) : Json());
     warnings.push_back(std::string(WarningName(finding.kind)));
     details.push_back(BytesAsUtf8(finding.detail));
   }
@@ -79,6 +81,7 @@ Json LineJson(const LineReport& line) {
       {"wait_ms", OrNull(line.waitMs)},
       {"warnings", warnings},
       {"details", details},
+      {"columns", columns},
   };
 }
 

@@ -13,7 +13,7 @@ namespace check {
 enum class Action { Nothing, Tone, Wait };
 
 // The things the player does silently that a script's writer probably did
-// not mean.  The order is the order of the reports.
+// not mean, in the order of the summary's counts.
 enum class Warning {
   LowercaseKeyword,
   UnknownCommand,
@@ -28,6 +28,7 @@ enum class Warning {
   LfWithoutCr,
   TextAfterCtrlZ,
   IgnoredText,
+  PassTakesNoTime,
   NoLineEndAtEnd,
 };
 constexpr size_t WarningKindCount =
@@ -37,6 +38,8 @@ constexpr size_t WarningKindCount =
 struct Finding {
   Warning kind;
   std::string detail;
+  // Where in the line, from 1, for a warning about one place in it.
+  std::optional<uint32_t> column = std::nullopt;
   bool operator==(const Finding& other) const {
     return kind == other.kind && detail == other.detail;
   }

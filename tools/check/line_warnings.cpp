@@ -20,6 +20,7 @@ constexpr double HighestAudibleHz = 20000;
 constexpr size_t ReadLineLength = ShortStringCapacity;
 // Where the first number begins, counted from 0.
 constexpr size_t FirstNumberIndex = FirstNumberColumn - 1;
+constexpr uint32_t CommandStartColumn = 1;
 
 using Findings = std::vector<Finding>;
 
@@ -53,12 +54,14 @@ void CheckCommand(const LineInput& in, Findings* out) {
     out->push_back({Warning::LowercaseKeyword,
                     fmt::format("{} is not {}: commands are upper case, so "
                                 "the line does nothing",
-                                Quoted(in.command), upper)});
+                                Quoted(in.command), upper),
+                    CommandStartColumn});
   } else if (!TrimmedOfSpaces(in.text).empty()) {
     out->push_back({Warning::UnknownCommand,
                     fmt::format("{} is neither TONE nor WAIT, so the line "
                                 "does nothing{}",
-                                Quoted(in.command), ColumnHint(in.text))});
+                                Quoted(in.command), ColumnHint(in.text)),
+                    CommandStartColumn});
   }
 }
 
@@ -73,7 +76,8 @@ void CheckColumn6(const LineInput& in, Findings* out) {
                         Quoted(in.secondText));
   out->push_back(
       {Warning::SpaceInColumn6,
-       "column 6 holds a space, so the first number is empty: " + effect});
+       "column 6 holds a space, so the first number is empty: " + effect,
+       FirstNumberColumn});
 }
 
 std::string_view OutcomeReason(NumberOutcome outcome) {
@@ -93,18 +97,36 @@ std::string_view OutcomeReason(NumberOutcome outcome) {
 }
 
 void CheckNumber(std::string_view which, const std::string& text,
-                 NumberOutcome outcome, Findings* out) {
+                 NumberOutcome outcome, uint32_t column, Findings* out) {
   if (text.empty() || outcome == NumberConverted) return;
   out->push_back({Warning::NumberNotConverted,
                   fmt::format("the {} number {} {} and counts as 0", which,
-                              Quoted(text), OutcomeReason(outcome))});
+                              Quoted(text), OutcomeReason(outcome)),
+                  column});
+}
+
+// The index just after the first number, where the second one's search
+// begins.
+size_t AfterFirstNumber(const LineInput& in) {
+  ShortString firstText = ToShortString(in.firstText);
+  return SecondFieldColumn(&firstText) - 1;
+}
+
+// Where the second number begins, from 1: the first non-space after the
+// first number.
+uint32_t SecondNumberColumn(const LineInput& in) {
+  size_t after = AfterFirstNumber(in);
+  size_t second = in.text.find_first_not_of(' ', after);
+  return static_cast<uint32_t>(second == std::string::npos ? after + 1
+                                                           : second + 1);
 }
 
 void CheckNumbers(const LineInput& in, Findings* out) {
   if (in.action == Action::Nothing) return;
-  CheckNumber("first", in.firstText, in.firstOutcome, out);
+  CheckNumber("first", in.firstText, in.firstOutcome, FirstNumberColumn, out);
   if (in.action == Action::Tone) {
-    CheckNumber("second", in.secondText, in.secondOutcome, out);
+    CheckNumber("second", in.secondText, in.secondOutcome,
+                SecondNumberColumn(in), out);
   }
 }
 
@@ -117,7 +139,9 @@ void CheckWait(const LineInput& in, const LineReport& report, Findings* out) {
                   fmt::format("{} x 10 = {} ms does not fit 0 to {} ms: "
                               "the line waits {} ms",
                               count, product, int{LongestWaitMilliseconds},
-                              *report.waitMs)});
+                              *report.waitMs),
+                  in.action == Action::Wait ? uint32_t{FirstNumberColumn}
+                                            : SecondNumberColumn(in)});
 }
 
 void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
@@ -126,19 +150,22 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
     out->push_back({Warning::FrequencyWrapped,
                     fmt::format("{} does not fit 0 to {}: its low 16 bits "
                                 "give {} Hz",
-                                in.first, UINT16_MAX, *report.frequency)});
+                                in.first, UINT16_MAX, *report.frequency),
+                    FirstNumberColumn});
   }
   if (report.pitchHz && *report.pitchHz > HighestAudibleHz) {
     out->push_back({Warning::Inaudible,
                     fmt::format("the pitch heard is {:.2f} Hz, above 20000 Hz",
-                                *report.pitchHz)});
+                                *report.pitchHz),
+                    FirstNumberColumn});
   }
   if (!report.divisor) {
     out->push_back(
         {Warning::IgnoredTone,
          fmt::format("{} Hz is below {} Hz, so the pitch does not "
                      "change",
-                     *report.frequency, int{HighestIgnoredFrequency} + 1)});
+                     *report.frequency, int{HighestIgnoredFrequency} + 1),
+         FirstNumberColumn});
   }
 }
 
@@ -146,8 +173,7 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
 // for a WAIT its first.  The first number runs from column 6 to the next
 // space; the second is the first run of non-spaces after that space.
 std::string_view UnusedText(const LineInput& in) {
-  ShortString firstText = ToShortString(in.firstText);
-  size_t afterFirst = SecondFieldColumn(&firstText) - 1;
+  size_t afterFirst = AfterFirstNumber(in);
   if (afterFirst > in.text.size()) return {};
   std::string_view rest = std::string_view(in.text).substr(afterFirst);
   if (in.action == Action::Tone) {
@@ -165,8 +191,10 @@ void CheckUnusedText(const LineInput& in, Findings* out) {
   std::string_view where = in.action == Action::Tone
                                ? "after the second number"
                                : "after the first number of a WAIT";
+  auto column = static_cast<uint32_t>(unused.data() - in.text.data() + 1);
   out->push_back({Warning::IgnoredText,
-                  fmt::format("{} {} is never read", Quoted(unused), where)});
+                  fmt::format("{} {} is never read", Quoted(unused), where),
+                  column});
 }
 
 void CheckLineBytes(const LineInput& in, Findings* out) {
@@ -175,21 +203,33 @@ void CheckLineBytes(const LineInput& in, Findings* out) {
     out->push_back({Warning::TabInLine,
                     fmt::format("column {} holds a tab, which the player "
                                 "reads as an ordinary character, not a space",
-                                tab + 1)});
+                                tab + 1),
+                    static_cast<uint32_t>(tab + 1)});
   }
   if (in.fileLength > ReadLineLength) {
-    out->push_back(
-        {Warning::LineCutAt255,
-         fmt::format("the line has {} characters: the player reads "
-                     "the first 255 and drops the other {}",
-                     in.fileLength, in.fileLength - ReadLineLength)});
+    out->push_back({Warning::LineCutAt255,
+                    fmt::format("the line has {} characters: the player reads "
+                                "the first 255 and drops the other {}",
+                                in.fileLength, in.fileLength - ReadLineLength),
+                    static_cast<uint32_t>(ReadLineLength + 1)});
   }
-  if (in.hasLineFeed) {
-    out->push_back({Warning::LfWithoutCr,
-                    "an LF without a CR does not end a line: the player reads "
-                    "what follows it as part of this line (the file needs "
-                    "CR LF line ends)"});
+}
+
+// First of a line's warnings: Unix line ends explain every other warning of
+// the line, which is really many lines run together.
+void CheckLineFeed(const LineInput& in, Findings* out) {
+  if (!in.hasLineFeed) return;
+  size_t lineFeed = in.text.find('\n');
+  std::optional<uint32_t> column;
+  if (lineFeed != std::string::npos) {
+    column = static_cast<uint32_t>(lineFeed + 1);
   }
+  out->push_back({Warning::LfWithoutCr,
+                  "an LF without a CR does not end a line: the player reads "
+                  "what follows it as part of this line; the file needs CR LF "
+                  "line ends, which tonescript-check --fix-line-ends SCRIPT "
+                  "gives it",
+                  column});
 }
 
 void CheckScriptEnd(const LineInput& in, Findings* out) {
@@ -215,6 +255,7 @@ void CheckLastLineEnd(const LineInput& in, Findings* out) {
 std::vector<Finding> FindWarnings(const LineInput& input,
                                   const LineReport& report) {
   Findings found;
+  CheckLineFeed(input, &found);
   CheckCommand(input, &found);
   CheckColumn6(input, &found);
   CheckNumbers(input, &found);

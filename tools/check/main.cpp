@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fix_line_ends.h"
 #include "json_output.h"
+#include "picture_file.h"
 #include "player_script_name.h"
 #include "quoted_text.h"
 #include "report_output.h"
@@ -31,6 +33,8 @@ struct Options {
   std::vector<std::string> scripts;
   bool json = false;
   bool quiet = false;
+  std::string svg;
+  bool fixLineEnds = false;
 };
 
 // The report goes to standard output through a buffer that keeps the
@@ -129,6 +133,17 @@ void DeclareOptions(CLI::App* app, Options* options) {
                 "Write only the warnings, one per line as FILE:LINE: "
                 "warning: NAME: DETAIL")
       ->excludes(json);
+  app->add_option("--svg", options->svg,
+                  "Draw one pass of the script, pitch over time, as an SVG "
+                  "picture in OUT.svg (- for standard output); the warnings "
+                  "as with -q")
+      ->type_name("OUT.svg")
+      ->excludes(json);
+  app->add_flag("--fix-line-ends", options->fixLineEnds,
+                "Rewrite each script in place so that every LF without a CR "
+                "becomes CR LF")
+      ->excludes(json)
+      ->excludes("--svg");
   app->set_version_flag("--version",
                         std::string(ProgramName) + " " + TONESCRIPT_VERSION,
                         "Print the version and exit");
@@ -136,10 +151,10 @@ void DeclareOptions(CLI::App* app, Options* options) {
       "For every line it shows the byte offset, the command and number "
       "fields as the player cuts them, the numbers, and what the line does "
       "(tone, wait or nothing), then warnings; at the end a summary of one "
-      "pass.  Nothing is played or changed.\n\n"
+      "pass.  Nothing is played or changed, but by --fix-line-ends.\n\n"
       "Exit status: 0 no warnings, 1 warnings, 2 a script could not be "
-      "read, the report could not be written, or the command line is "
-      "wrong.\n"
+      "read or rewritten, the report could not be written, or the command "
+      "line is wrong.\n"
       "Colour only on a terminal, and never when NO_COLOR is set.\n\n"
       "Example: tonescript-check -q page.ra   (silent when the player will "
       "read every line as meant)\n"
@@ -170,7 +185,16 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) fails the write like a full disk, and is
   // reported like one, instead of ending the checker.
   signal(SIGXFSZ, SIG_IGN);
+  if (options.fixLineEnds) return check::FixLineEnds(options.scripts);
   if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
+  if (!options.svg.empty()) {
+    if (options.scripts.size() != 1) {
+      std::cerr << ProgramName << ": --svg draws one script\n";
+      return Unreadable;
+    }
+    return check::WritePassPicture(options.scripts[0], options.svg,
+                                   ColourWanted());
+  }
 
   check::TextOptions text{options.quiet, ColourWanted()};
   int status = NoWarnings;

@@ -99,6 +99,19 @@ ErrorNumber ReadLine(TextFile* file, LineInput* in, bool* atEnd) {
   return FindScriptEnd(file, in);
 }
 
+// A pass in which nothing waits: the player rereads the script as fast as
+// it can, at a full core, and the tone stays the last one set.  Told with
+// the last line, once the whole pass is known.
+void CheckPassLength(const LineInput& in, const SummaryBuilder& summary,
+                     LineReport* report) {
+  if (!in.isLast || in.scriptEnd == ScriptEnd::ByteLimit) return;
+  if (summary.Summary().passMs + report->waitMs.value_or(0) != 0) return;
+  report->warnings.push_back(
+      {Warning::PassTakesNoTime,
+       "no line of the script waits: the player rereads it without a pause, "
+       "using a whole processor core, and the tone never changes"});
+}
+
 // Once through the script: up to the first end-of-script test that is true.
 ErrorNumber ReadOnceThrough(TextFile* file, const LineSink& sink,
                             SummaryBuilder* summary) {
@@ -109,6 +122,7 @@ ErrorNumber ReadOnceThrough(TextFile* file, const LineSink& sink,
     ErrorNumber error = ReadLine(file, &in, &atEnd);
     if (error != 0) return error;
     LineReport report = DescribeLine(in);
+    CheckPassLength(in, *summary, &report);
     summary->Add(report);
     sink(report);
   }

@@ -68,21 +68,22 @@ const Action Wait = Action::Wait;
 const Action Nothing = Action::Nothing;
 
 // One row per case: name, script, command, first and second text, the two
-// numbers, the action, and the warnings.
+// numbers, the action, and the warnings.  A one-line script that does not
+// wait is a pass that takes no time, which its last line tells.
 // clang-format off
 const LineCase LineCases[] = {
     {"PlainTone", "TONE 440 50\r\n", "TONE", "440", "50", 440, 50, Tone, {}},
     {"SpaceInColumn6", "TONE  440 50\r\n", "TONE", "", "440", 0, 440, Tone, {W::SpaceInColumn6, W::IgnoredTone, W::IgnoredText}},
-    {"WaitWithASpaceInColumn6", "WAIT  100\r\n", "WAIT", "", "100", 0, 100, Wait, {W::SpaceInColumn6, W::IgnoredText}},
-    {"DurationNotANumber", "TONE 440 5x\r\n", "TONE", "440", "5x", 440, 0, Tone, {W::NumberNotConverted}},
-    {"ThreeLetterCommand", "WAI 100\r\n", "WAI", "00", "", 0, 0, Nothing, {W::UnknownCommand}},
-    {"IndentedCommand", " WAIT 100\r\n", "WAI", "", "100", 0, 100, Nothing, {W::UnknownCommand}},
+    {"WaitWithASpaceInColumn6", "WAIT  100\r\n", "WAIT", "", "100", 0, 100, Wait, {W::SpaceInColumn6, W::IgnoredText, W::PassTakesNoTime}},
+    {"DurationNotANumber", "TONE 440 5x\r\n", "TONE", "440", "5x", 440, 0, Tone, {W::NumberNotConverted, W::PassTakesNoTime}},
+    {"ThreeLetterCommand", "WAI 100\r\n", "WAI", "00", "", 0, 0, Nothing, {W::UnknownCommand, W::PassTakesNoTime}},
+    {"IndentedCommand", " WAIT 100\r\n", "WAI", "", "100", 0, 100, Nothing, {W::UnknownCommand, W::PassTakesNoTime}},
     {"FrequencyOutOfRange", "TONE 2147483648 1\r\n", "TONE", "2147483648", "1", 0, 1, Tone, {W::NumberNotConverted, W::IgnoredTone}},
     {"TooManyHexDigits", "TONE $123456789 5\r\n", "TONE", "$123456789", "5", 0, 5, Tone, {W::NumberNotConverted, W::IgnoredTone}},
-    {"DollarAlone", "WAIT $\r\n", "WAIT", "$", "", 0, 0, Wait, {W::NumberNotConverted}},
-    {"LowerCase", "tone 440 50\r\n", "tone", "440", "50", 440, 50, Nothing, {W::LowercaseKeyword}},
-    {"MixedCase", "Wait 5\r\n", "Wait", "5", "", 5, 0, Nothing, {W::LowercaseKeyword}},
-    {"Comment", "; a comment\r\n", "; a", "omment", "", 0, 0, Nothing, {W::UnknownCommand}},
+    {"DollarAlone", "WAIT $\r\n", "WAIT", "$", "", 0, 0, Wait, {W::NumberNotConverted, W::PassTakesNoTime}},
+    {"LowerCase", "tone 440 50\r\n", "tone", "440", "50", 440, 50, Nothing, {W::LowercaseKeyword, W::PassTakesNoTime}},
+    {"MixedCase", "Wait 5\r\n", "Wait", "5", "", 5, 0, Nothing, {W::LowercaseKeyword, W::PassTakesNoTime}},
+    {"Comment", "; a comment\r\n", "; a", "omment", "", 0, 0, Nothing, {W::UnknownCommand, W::PassTakesNoTime}},
     {"NegativeFrequency", "TONE -1 5\r\n", "TONE", "-1", "5", -1, 5, Tone, {W::FrequencyWrapped, W::Inaudible}},
     {"FrequencyOf65536", "TONE 65536 5\r\n", "TONE", "65536", "5", 65536, 5, Tone, {W::FrequencyWrapped, W::IgnoredTone}},
     {"LongestWait", "WAIT 6553\r\n", "WAIT", "6553", "", 6553, 0, Wait, {}},
@@ -91,16 +92,16 @@ const LineCase LineCases[] = {
     {"HighestIgnoredTone", "TONE 18 5\r\n", "TONE", "18", "5", 18, 5, Tone, {W::IgnoredTone}},
     {"LowestTone", "TONE 19 5\r\n", "TONE", "19", "5", 19, 5, Tone, {}},
     {"Inaudible", "TONE 25000 5\r\n", "TONE", "25000", "5", 25000, 5, Tone, {W::Inaudible}},
-    {"TabBetweenTheNumbers", "TONE 440\t50\r\n", "TONE", "440\t50", "", 0, 0, Tone, {W::NumberNotConverted, W::IgnoredTone, W::TabInLine}},
+    {"TabBetweenTheNumbers", "TONE 440\t50\r\n", "TONE", "440\t50", "", 0, 0, Tone, {W::NumberNotConverted, W::IgnoredTone, W::TabInLine, W::PassTakesNoTime}},
     {"ThirdNumber", "TONE 440 50 60\r\n", "TONE", "440", "50", 440, 50, Tone, {W::IgnoredText}},
     {"SecondNumberOfAWait", "WAIT 100 7\r\n", "WAIT", "100", "7", 100, 7, Wait, {W::IgnoredText}},
     {"TrailingSpaces", "TONE 440 50   \r\n", "TONE", "440", "50", 440, 50, Tone, {}},
     {"Column5IsNeverLookedAt", "TONEx440 50\r\n", "TONE", "440", "50", 440, 50, Tone, {}},
     {"MissingFinalLineEnd", "TONE 440 50", "TONE", "440", "50", 440, 50, Tone, {W::NoLineEndAtEnd}},
     {"CrAlone", "TONE 440 50\r", "TONE", "440", "50", 440, 50, Tone, {}},
-    {"EmptyLine", "\r\n", "", "", "", 0, 0, Nothing, {}},
-    {"SpacesOnly", "      \r\n", " ", "", "", 0, 0, Nothing, {}},
-    {"EmptyFile", "", "", "", "", 0, 0, Nothing, {}},
+    {"EmptyLine", "\r\n", "", "", "", 0, 0, Nothing, {W::PassTakesNoTime}},
+    {"SpacesOnly", "      \r\n", " ", "", "", 0, 0, Nothing, {W::PassTakesNoTime}},
+    {"EmptyFile", "", "", "", "", 0, 0, Nothing, {W::PassTakesNoTime}},
 };
 // clang-format on
 
@@ -145,7 +146,8 @@ TEST_F(CheckTest, DetailGivesTheReasonANumberDidNotConvert) {
       {"WAIT -", "has no digits"},
   };
   for (const auto& [script, reason] : cases) {
-    const LineReport line = Check(script + "\r\n").lines.at(0);
+    // The second line makes the pass take time.
+    const LineReport line = Check(script + "\r\nWAIT 1\r\n").lines.at(0);
     ASSERT_EQ(KindsOf(line), Kinds{W::NumberNotConverted}) << script;
     EXPECT_NE(line.warnings[0].detail.find(reason), std::string::npos)
         << line.warnings[0].detail;
@@ -173,15 +175,17 @@ TEST_F(CheckTest, UnixLineEndsMakeOneLine) {
   const LineReport& line = checked.lines[0];
   EXPECT_EQ(line.text, "TONE 440 50\nTONE 880 50\n");
   EXPECT_EQ(line.secondText, "50\nTONE");
-  EXPECT_EQ(KindsOf(line), (Kinds{W::NumberNotConverted, W::LfWithoutCr,
-                                  W::IgnoredText, W::NoLineEndAtEnd}));
+  // The LF comes first: it explains the others.
+  EXPECT_EQ(KindsOf(line),
+            (Kinds{W::LfWithoutCr, W::NumberNotConverted, W::IgnoredText,
+                   W::NoLineEndAtEnd, W::PassTakesNoTime}));
 }
 
 TEST_F(CheckTest, LfInTheDroppedPartOfALongLineIsFound) {
   CheckedScript checked = Check(std::string(260, 'A') + "\nB\r\nWAIT 1\r\n");
   ASSERT_EQ(checked.lines.size(), 2u);
   EXPECT_EQ(KindsOf(checked.lines[0]),
-            (Kinds{W::UnknownCommand, W::LineCutAt255, W::LfWithoutCr}));
+            (Kinds{W::LfWithoutCr, W::UnknownCommand, W::LineCutAt255}));
   EXPECT_EQ(checked.lines[1].offset, 264u);
   EXPECT_EQ(KindsOf(checked.lines[1]), Kinds{});
 }

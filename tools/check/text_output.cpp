@@ -82,9 +82,13 @@ std::string DescribeAction(const LineReport& line) {
 TextReport::TextReport(std::ostream& out, std::string name, TextOptions options)
     : out_(out), name_(ShownName(name)), options_(options) {}
 
-std::string TextReport::Location(uint64_t line) const {
-  return Paint(options_.colour, fmt::emphasis::bold,
-               fmt::format("{}:{}:", name_, line));
+// FILE:LINE: or, for a warning about one place in the line, FILE:LINE:COL:
+// as compilers write it, so that editors jump there.
+std::string TextReport::Location(uint64_t line,
+                                 std::optional<uint32_t> column) const {
+  std::string place = column ? fmt::format("{}:{}:{}:", name_, line, *column)
+                             : fmt::format("{}:{}:", name_, line);
+  return Paint(options_.colour, fmt::emphasis::bold, place);
 }
 
 void TextReport::Line(const LineReport& line) {
@@ -112,7 +116,7 @@ void TextReport::Warnings(const LineReport& line) {
             : Paint(options_.colour,
                     fmt::fg(fmt::terminal_color::magenta) | fmt::emphasis::bold,
                     "warning:");
-    out_ << Location(line.number) << ' ' << label << ' '
+    out_ << Location(line.number, finding.column) << ' ' << label << ' '
          << WarningName(finding.kind) << ": " << finding.detail << '\n';
   }
 }

@@ -2,6 +2,7 @@
 // in the FILE:LINE: form that editors jump to, and the summary.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,7 +23,8 @@ class TextReport {
   void Summary(const ScriptSummary& summary);
 
  private:
-  std::string Location(uint64_t line) const;
+  std::string Location(uint64_t line,
+                       std::optional<uint32_t> column = std::nullopt) const;
   void Warnings(const LineReport& line);
 
   std::ostream& out_;

@@ -24,24 +24,25 @@ std::string Report(const std::string& content, TextOptions options = {}) {
 }
 
 TEST(TextReportTest, ShowsTheLineItsFieldsWhatItDoesAndItsWarnings) {
-  EXPECT_EQ(Report("TONE 440 5x\r\nWAIT 10\r\n"),
-            "s.ra:1: \"TONE 440 5x\"\n"
-            "    offset 0, command \"TONE\", first \"440\" = 440, second "
-            "\"5x\" = 0\n"
-            "    tone: 440 Hz, divisor 2711, heard at 440.13 Hz, then waits "
-            "0 ms\n"
-            "s.ra:1: warning: number-not-converted: the second number \"5x\" "
-            "is not a number and counts as 0\n"
-            "s.ra:2: \"WAIT 10\"\n"
-            "    offset 13, command \"WAIT\", first \"10\" = 10, second \"\" "
-            "= 0\n"
-            "    wait: 100 ms\n"
-            "s.ra: lines: 2, of which 2 act\n"
-            "    once through: 100 ms\n"
-            "    first sound: at 0 ms\n"
-            "    across the rewind: continuous, 440.13 Hz sounds on into the "
-            "next pass\n"
-            "    warnings: 1 (1 number-not-converted)\n");
+  EXPECT_EQ(
+      Report("TONE 440 5x\r\nWAIT 10\r\n"),
+      "s.ra:1: \"TONE 440 5x\"\n"
+      "    offset 0, command \"TONE\", first \"440\" = 440, second "
+      "\"5x\" = 0\n"
+      "    tone: 440 Hz, divisor 2711, heard at 440.13 Hz, then waits "
+      "0 ms\n"
+      "s.ra:1:10: warning: number-not-converted: the second number \"5x\" "
+      "is not a number and counts as 0\n"
+      "s.ra:2: \"WAIT 10\"\n"
+      "    offset 13, command \"WAIT\", first \"10\" = 10, second \"\" "
+      "= 0\n"
+      "    wait: 100 ms\n"
+      "s.ra: lines: 2, of which 2 act\n"
+      "    once through: 100 ms\n"
+      "    first sound: at 0 ms\n"
+      "    across the rewind: continuous, 440.13 Hz sounds on into the "
+      "next pass\n"
+      "    warnings: 1 (1 number-not-converted)\n");
 }
 
 TEST(TextReportTest, DescribesEachAction) {
@@ -60,7 +61,7 @@ TEST(TextReportTest, DescribesEachAction) {
 
 TEST(TextReportTest, QuietGivesOnlyWarningsAndNoNotes) {
   EXPECT_EQ(Report("WAIT 1\r\ntone 1 1\r\nWAIT 2", {true, false}),
-            "s.ra:2: warning: lowercase-keyword: \"tone\" is not TONE: "
+            "s.ra:2:1: warning: lowercase-keyword: \"tone\" is not TONE: "
             "commands are upper case, so the line does nothing\n");
 }
 

@@ -7,13 +7,14 @@ namespace check {
 namespace {
 
 constexpr std::array<std::string_view, WarningKindCount> Names = {
-    "lowercase-keyword", "unknown-command",
-    "space-in-column-6", "number-not-converted",
-    "wait-wrapped",      "frequency-wrapped",
-    "inaudible",         "ignored-tone",
-    "tab-in-line",       "line-cut-at-255",
-    "lf-without-cr",     "text-after-ctrl-z",
-    "ignored-text",      "no-line-end-at-end",
+    "lowercase-keyword",  "unknown-command",
+    "space-in-column-6",  "number-not-converted",
+    "wait-wrapped",       "frequency-wrapped",
+    "inaudible",          "ignored-tone",
+    "tab-in-line",        "line-cut-at-255",
+    "lf-without-cr",      "text-after-ctrl-z",
+    "ignored-text",       "pass-takes-no-time",
+    "no-line-end-at-end",
 };
 
 }  // namespace

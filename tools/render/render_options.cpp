@@ -68,6 +68,9 @@ void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
       ->type_name("R")
       ->check(CLI::Range(LowestRate, HighestRate))
       ->capture_default_str();
+  app->set_version_flag("--version",
+                        std::string("tonescript-render ") + TONESCRIPT_VERSION,
+                        "Print the version and exit");
 }
 
 }  // namespace
@@ -82,6 +85,9 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     *message = app.help();
+    return ParseOutcome::Done;
+  } catch (const CLI::CallForVersion&) {
+    *message = "tonescript-render " TONESCRIPT_VERSION "\n";
     return ParseOutcome::Done;
   } catch (const CLI::ParseError& error) {
     *message = std::string(error.what()) + "\nRun with --help for more.";

@@ -5,6 +5,7 @@
 
 #include "platform/core_calls.h"
 #include "platform/posix/command_tail.h"
+#include "platform/posix/program_info.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -49,6 +50,7 @@ void SilenceStandardError() {
 
 int main(int argc, char** argv) {
   FillStandardDescriptors();
+  if (posix::AnswerProgramInfo(argc, argv)) return 0;
   SilenceStandardError();
   signal(SIGPIPE, SIG_IGN);
   posix::KeepCommandArguments(argc, argv);

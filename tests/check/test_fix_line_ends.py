@@ -1,0 +1,190 @@
+"""tonescript-check --fix-line-ends: Unix line ends made CR LF in place,
+safely, and scripts it cannot rewrite left exactly as they were.
+
+A root user may write any file and folder, so the cases about permissions
+run the checker as the user nobody when the tests run as root."""
+
+import os
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+from testkit.paths import CHECK
+
+NOBODY = 65534
+AS_ROOT = os.geteuid() == 0
+UNPRIVILEGED = (["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                 "--clear-groups"] if AS_ROOT else [])
+UNIX = b"TONE 440 50\nWAIT 100\n"
+DOS = b"TONE 440 50\r\nWAIT 100\r\n"
+
+
+class FixLineEndsTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-fix-")
+        self.addCleanup(self.remove_scratch)
+        # Open to the unprivileged user, who works in folders below it.
+        os.chmod(self.dir, 0o755)
+
+    def remove_scratch(self):
+        for root, dirs, _ in os.walk(self.dir):
+            for name in dirs:
+                os.chmod(os.path.join(root, name), 0o755)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, data, mode=0o644):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        os.chmod(self.path(name), mode)
+        return name
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def fix(self, *scripts, prefix=(), cwd=None):
+        """Runs --fix-line-ends: (status, out, err).  The timeout only keeps
+        a hang (a FIFO opened for reading) from stalling the suite."""
+        p = subprocess.run([*prefix, CHECK, "--fix-line-ends", *scripts],
+                           cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=60)
+        return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+    def folder_entries(self, folder=""):
+        return sorted(os.listdir(self.path(folder) if folder else self.dir))
+
+    def test_rewrites_each_lf_without_cr_and_nothing_else(self):
+        cases = [
+            ("unix", UNIX, DOS),
+            ("mixed", b"WAIT 1\r\nWAIT 2\nWAIT 3\rWAIT 4\n",
+             b"WAIT 1\r\nWAIT 2\r\nWAIT 3\rWAIT 4\r\n"),
+            ("leading lf", b"\nWAIT 1\n", b"\r\nWAIT 1\r\n"),
+            ("lf lf", b"WAIT 1\n\n", b"WAIT 1\r\n\r\n"),
+            ("after ctrl-z", b"WAIT 1\r\n\x1a\n", b"WAIT 1\r\n\x1a\r\n"),
+        ]
+        for label, before, after in cases:
+            with self.subTest(label):
+                name = self.write(label.replace(" ", "_") + ".ra", before)
+                status, out, err = self.fix(name)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(self.read(name), after)
+                self.assertIn("made CR LF", out)
+        self.assertFalse([n for n in self.folder_entries() if n.startswith(".")])
+
+    def test_a_script_already_in_cr_lf_is_not_touched(self):
+        for label, data in [("cr lf", DOS), ("empty", b""), ("cr alone",
+                                                              b"WAIT 1\r")]:
+            with self.subTest(label):
+                name = self.write("done.ra", data)
+                before = os.stat(self.path(name))
+                status, out, _ = self.fix(name)
+                after = os.stat(self.path(name))
+                self.assertEqual(status, 0)
+                self.assertIn("already CR LF", out)
+                self.assertEqual(self.read(name), data)
+                self.assertEqual((before.st_ino, before.st_mtime_ns),
+                                 (after.st_ino, after.st_mtime_ns))
+
+    def test_mode_and_owner_are_kept(self):
+        name = self.write("kept.ra", UNIX, mode=0o640)
+        if AS_ROOT:
+            os.chown(self.path(name), NOBODY, NOBODY)
+        before = os.stat(self.path(name))
+        self.assertEqual(self.fix(name)[0], 0)
+        after = os.stat(self.path(name))
+        self.assertEqual(self.read(name), DOS)
+        self.assertEqual(stat.S_IMODE(after.st_mode), 0o640)
+        self.assertEqual((after.st_uid, after.st_gid),
+                         (before.st_uid, before.st_gid))
+
+    def test_a_symbolic_link_stays_a_link_and_its_target_is_fixed(self):
+        os.mkdir(self.path("real"))
+        with open(self.path("real", "page.ra"), "wb") as f:
+            f.write(UNIX)
+        os.symlink(os.path.join("real", "page.ra"), self.path("link.ra"))
+        status, _, err = self.fix("link.ra")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(os.path.islink(self.path("link.ra")))
+        self.assertEqual(self.read(os.path.join("real", "page.ra")), DOS)
+        self.assertEqual(self.folder_entries("real"), ["page.ra"])
+
+    def test_what_it_cannot_rewrite_is_left_as_it_was(self):
+        """Each case: the script and a word of the reason given."""
+        os.mkfifo(self.path("fifo.ra"))
+        os.mkdir(self.path("folder.ra"))
+        self.write("linked.ra", UNIX)
+        os.link(self.path("linked.ra"), self.path("other-name.ra"))
+        cases = [
+            ("fifo.ra", "not a regular file"),
+            ("folder.ra", "not a regular file"),
+            ("missing.ra", "cannot find it"),
+            ("linked.ra", "hard links"),
+        ]
+        for script, reason in cases:
+            with self.subTest(script):
+                status, out, err = self.fix(script)
+                self.assertEqual(status, 2)
+                self.assertEqual(out, "")
+                self.assertIn(f"tonescript-check: {script}: ", err)
+                self.assertIn(reason, err)
+                self.assertIn("left as it was", err)
+        self.assertEqual(self.read("linked.ra"), UNIX)
+        self.assertTrue(stat.S_ISFIFO(os.stat(self.path("fifo.ra")).st_mode))
+
+    def test_a_read_only_folder_or_file_is_refused(self):
+        # A folder the user cannot write: no temporary file, no rename.
+        os.mkdir(self.path("locked"))
+        with open(self.path("locked", "page.ra"), "wb") as f:
+            f.write(UNIX)
+        # A file the user may not write, in a folder the user may write.
+        os.mkdir(self.path("open"))
+        with open(self.path("open", "page.ra"), "wb") as f:
+            f.write(UNIX)
+        if AS_ROOT:
+            os.chown(self.path("locked", "page.ra"), NOBODY, NOBODY)
+            os.chown(self.path("open"), NOBODY, NOBODY)
+            os.chmod(self.path("open", "page.ra"), 0o644)  # root's
+        else:
+            os.chmod(self.path("locked"), 0o555)
+            os.chmod(self.path("open", "page.ra"), 0o444)
+        for folder, reason in [("locked", "temporary file"),
+                               ("open", "cannot write it")]:
+            with self.subTest(folder):
+                status, out, err = self.fix("page.ra", prefix=UNPRIVILEGED,
+                                            cwd=self.path(folder))
+                self.assertEqual(status, 2, err)
+                self.assertIn(reason, err)
+                self.assertIn("left as it was", err)
+                self.assertEqual(self.read(os.path.join(folder, "page.ra")),
+                                 UNIX)
+                self.assertEqual(self.folder_entries(folder), ["page.ra"])
+
+    def test_one_script_it_cannot_rewrite_does_not_stop_the_others(self):
+        self.write("a.ra", UNIX)
+        self.write("c.ra", UNIX)
+        status, out, err = self.fix("a.ra", "missing.ra", "c.ra")
+        self.assertEqual(status, 2)
+        self.assertEqual((self.read("a.ra"), self.read("c.ra")), (DOS, DOS))
+        self.assertIn("missing.ra", err)
+        self.assertEqual(len(out.splitlines()), 2, out)
+
+    def test_without_a_script_it_says_what_it_needs(self):
+        status, _, err = self.fix()
+        self.assertEqual(status, 2)
+        self.assertIn("needs the scripts", err)
+
+    def test_the_fixed_script_checks_clean(self):
+        self.write("page.ra", UNIX)
+        self.fix("page.ra")
+        p = subprocess.run([CHECK, "-q", "page.ra"], cwd=self.dir,
+                           capture_output=True, timeout=60)
+        self.assertEqual((p.returncode, p.stdout), (0, b""))
+
+
+if __name__ == "__main__":
+    unittest.main()
