@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fix_line_ends.h"
 #include "json_output.h"
+#include "picture_file.h"
 #include "player_script_name.h"
 #include "script_check.h"
 #include "text_output.h"
@@ -27,6 +29,8 @@ struct Options {
   std::vector<std::string> scripts;
   bool json = false;
   bool quiet = false;
+  std::string svg;
+  bool fixLineEnds = false;
 };
 
 bool ColourWanted() {
@@ -100,6 +104,17 @@ void DeclareOptions(CLI::App* app, Options* options) {
                 "Write only the warnings, one per line as FILE:LINE: "
                 "warning: NAME: DETAIL")
       ->excludes(json);
+  app->add_option("--svg", options->svg,
+                  "Draw one pass of the script, pitch over time, as an SVG "
+                  "picture in OUT.svg (- for standard output); the warnings "
+                  "as with -q")
+      ->type_name("OUT.svg")
+      ->excludes(json);
+  app->add_flag("--fix-line-ends", options->fixLineEnds,
+                "Rewrite each script in place so that every LF without a CR "
+                "becomes CR LF")
+      ->excludes(json)
+      ->excludes("--svg");
   app->set_version_flag("--version",
                         std::string(ProgramName) + " " + TONESCRIPT_VERSION,
                         "Print the version and exit");
@@ -130,7 +145,16 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? NoWarnings : Unreadable;
   }
+  if (options.fixLineEnds) return check::FixLineEnds(options.scripts);
   if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
+  if (!options.svg.empty()) {
+    if (options.scripts.size() != 1) {
+      std::cerr << ProgramName << ": --svg draws one script\n";
+      return Unreadable;
+    }
+    return check::WritePassPicture(options.scripts[0], options.svg,
+                                   ColourWanted());
+  }
 
   check::TextOptions text{options.quiet, ColourWanted()};
   int status = NoWarnings;

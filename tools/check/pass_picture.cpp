@@ -1,0 +1,490 @@
+#include "pass_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "warnings.h"
+
+namespace check {
+
+namespace {
+
+constexpr double Width = 960;
+constexpr double Height = 400;
+constexpr double PlotLeft = 64;
+constexpr double PlotRight = Width - 24;
+constexpr double PlotTop = 56;
+constexpr double PlotBottom = Height - 48;
+constexpr double BarHeight = 8;
+constexpr double MarkSize = 7;
+constexpr int SemitonesPerOctave = 12;
+constexpr int MidiA4 = 69;
+constexpr double HzA4 = 440;
+// The narrowest pitch range drawn, so one tone does not fill the height.
+constexpr int LeastSemitones = 12;
+// Up to this range every natural note is named; above it only the Cs.
+constexpr int MostNamedSemitones = 24;
+constexpr const char* BarColour = "#2f6db5";
+constexpr const char* WarningColour = "#d2461e";
+constexpr const char* NoteColour = "#2a8a9a";
+constexpr const char* GridColour = "#e3e6ea";
+
+std::string Printf(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+std::string Printf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string result(length > 0 ? length : 0, '\0');
+  std::vsnprintf(result.data(), result.size() + 1, format, again);
+  va_end(again);
+  return result;
+}
+
+// A script's bytes or a file name as printable ASCII: every other byte as
+// \xNN, so that no byte can make the document invalid.
+std::string Visible(const std::string& bytes) {
+  std::string result;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      result += Printf("\\x%02X", byte);
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// Text for an XML attribute or element, its markup characters escaped.
+std::string Escaped(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      default:
+        result += c;
+    }
+  }
+  return result;
+}
+
+double Semitones(double pitchHz) {
+  return MidiA4 + SemitonesPerOctave * std::log2(pitchHz / HzA4);
+}
+
+std::string NoteOfSemitone(int semitone) {
+  static const char* const Names[SemitonesPerOctave] = {
+      "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  int octave = static_cast<int>(std::floor(semitone / 12.0)) - 1;
+  int index = semitone - (octave + 1) * SemitonesPerOctave;
+  return Names[index] + std::to_string(octave);
+}
+
+bool IsNatural(int semitone) {
+  int index = ((semitone % SemitonesPerOctave) + SemitonesPerOctave) %
+              SemitonesPerOctave;
+  return index != 1 && index != 3 && index != 6 && index != 8 && index != 10;
+}
+
+std::string Seconds(uint64_t ms) { return Printf("%g s", ms / 1000.0); }
+
+std::string ToneText(double pitchHz) {
+  int cents = CentsFromNote(pitchHz);
+  return Printf("%.2f Hz (%s %+d cents)", pitchHz, NoteName(pitchHz).c_str(),
+                cents);
+}
+
+// The lines sounding at the start of the next pass: the same bars, but the
+// silence before the first tone is the last pitch, sounding on.
+struct Join {
+  uint64_t lengthMs = 0;
+  std::optional<double> rewindPitchHz;
+  uint64_t rewindLine = 0;
+};
+
+// How much of the next pass is drawn: enough to see the first change of
+// pitch after the rewind, and at least a fifth of a pass.
+Join JoinOf(const std::vector<PassPicture::Bar>& bars,
+            const ScriptSummary& summary) {
+  Join join;
+  join.rewindPitchHz = summary.rewindPitchHz;
+  uint64_t firstToneEnd = summary.passMs;
+  for (const PassPicture::Bar& bar : bars) {
+    if (bar.pitchHz) {
+      firstToneEnd = bar.startMs + bar.lengthMs;
+      break;
+    }
+  }
+  for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+    if (it->pitchHz) {
+      join.rewindLine = it->pitchLine;
+      break;
+    }
+  }
+  join.lengthMs =
+      std::min(summary.passMs, std::max(summary.passMs / 5, firstToneEnd));
+  return join;
+}
+
+// The pitch axis: the semitones from `low` to `high`, top to bottom.
+struct PitchAxis {
+  double low = 57;  // A3, for a picture without a tone
+  double high = 81;
+  double Y(double pitchHz) const {
+    double s = Semitones(pitchHz);
+    return PlotBottom - (s - low) / (high - low) * (PlotBottom - PlotTop);
+  }
+  double YOfSemitone(int s) const {
+    return Y(HzA4 * std::exp2((s - 69) / 12.0));
+  }
+};
+
+PitchAxis AxisFor(const std::vector<PassPicture::Bar>& bars) {
+  double least = INFINITY, most = -INFINITY;
+  for (const PassPicture::Bar& bar : bars) {
+    if (!bar.pitchHz) continue;
+    least = std::min(least, Semitones(*bar.pitchHz));
+    most = std::max(most, Semitones(*bar.pitchHz));
+  }
+  PitchAxis axis;
+  if (least > most) return axis;
+  axis.low = std::floor(least) - 1;
+  axis.high = std::ceil(most) + 1;
+  double missing = LeastSemitones - (axis.high - axis.low);
+  if (missing > 0) {
+    axis.low -= std::floor(missing / 2);
+    axis.high += std::ceil(missing / 2);
+  }
+  return axis;
+}
+
+struct TimeAxis {
+  uint64_t endMs = 1;
+  double X(double ms) const {
+    return PlotLeft + ms / endMs * (PlotRight - PlotLeft);
+  }
+};
+
+// 1, 2 or 5 times a power of ten, giving about eight ticks.
+uint64_t TickStep(uint64_t endMs) {
+  double raw = endMs / 8.0;
+  double power = std::pow(10, std::floor(std::log10(std::max(raw, 1.0))));
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * power >= raw) return static_cast<uint64_t>(factor * power);
+  }
+  return static_cast<uint64_t>(10 * power);
+}
+
+class Drawing {
+ public:
+  Drawing(const PitchAxis& pitch, const TimeAxis& time)
+      : pitch_(pitch), time_(time) {}
+
+  void Heading(const std::string& name, const ScriptSummary& summary,
+               const Join& join);
+  void PitchGrid();
+  void TimeGrid(uint64_t passMs);
+  void Bars(const std::vector<PassPicture::Bar>& bars, uint64_t offsetMs,
+            uint64_t untilMs, const Join* join);
+  void Marks(const std::vector<PassPicture::Mark>& marks);
+  void Rewind(uint64_t passMs);
+  void Note(const std::string& text, double y, const char* colour);
+  void Silence(uint64_t fromMs, uint64_t toMs);
+  std::string Finish();
+
+ private:
+  void Bar(const PassPicture::Bar& bar, uint64_t startMs, uint64_t lengthMs,
+           double pitchHz, bool joined);
+
+  const PitchAxis& pitch_;
+  const TimeAxis& time_;
+  std::string body_;
+  std::optional<double> lastPitchHz_;
+  double lastEndX_ = 0;
+};
+
+void Drawing::Heading(const std::string& name, const ScriptSummary& summary,
+                      const Join& join) {
+  std::string subtitle =
+      summary.passMs == 0
+          ? std::string("one pass takes no time")
+          : "one pass, " + Seconds(summary.passMs) +
+                (join.lengthMs > 0 ? ", and the start of the next" : "");
+  body_ += Printf(
+      "<text x=\"%g\" y=\"24\" font-size=\"16\" "
+      "font-weight=\"bold\">%s</text>\n"
+      "<text x=\"%g\" y=\"42\" font-size=\"12\" fill=\"#555\">%s</text>\n",
+      PlotLeft, Escaped(Visible(name)).c_str(), PlotLeft,
+      Escaped(subtitle).c_str());
+}
+
+void Drawing::PitchGrid() {
+  int low = static_cast<int>(std::ceil(pitch_.low));
+  int high = static_cast<int>(std::floor(pitch_.high));
+  bool everyNatural = high - low <= MostNamedSemitones;
+  for (int s = low; s <= high; s++) {
+    bool isC = NoteOfSemitone(s)[0] == 'C' && IsNatural(s);
+    bool named = everyNatural ? IsNatural(s) : isC;
+    if (!named && !everyNatural) continue;
+    double y = pitch_.YOfSemitone(s);
+    body_ += Printf(
+        "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"%s\"%s/>\n",
+        PlotLeft, y, PlotRight, y, GridColour,
+        isC ? "" : " stroke-dasharray=\"2 3\"");
+    if (named) {
+      body_ += Printf(
+          "<text x=\"%g\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\" "
+          "dominant-baseline=\"middle\"%s>%s</text>\n",
+          PlotLeft - 6, y, isC ? " font-weight=\"bold\"" : " fill=\"#555\"",
+          NoteOfSemitone(s).c_str());
+    }
+  }
+}
+
+void Drawing::TimeGrid(uint64_t passMs) {
+  uint64_t step = TickStep(time_.endMs);
+  for (uint64_t ms = 0; ms <= time_.endMs; ms += step) {
+    double x = time_.X(ms);
+    body_ += Printf(
+        "<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\" stroke=\"#888\"/>\n"
+        "<text x=\"%.1f\" y=\"%g\" font-size=\"11\" "
+        "text-anchor=\"middle\">%s</text>\n",
+        x, PlotBottom, x, PlotBottom + 5, x, PlotBottom + 18,
+        Seconds(ms).c_str());
+  }
+  body_ += Printf(
+      "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"#888\"/>\n"
+      "<text x=\"%g\" y=\"%g\" font-size=\"11\" text-anchor=\"middle\" "
+      "fill=\"#555\">time</text>\n",
+      PlotLeft, PlotBottom, PlotRight, PlotBottom, (PlotLeft + PlotRight) / 2,
+      PlotBottom + 36);
+  (void)passMs;
+}
+
+void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
+                  uint64_t lengthMs, double pitchHz, bool joined) {
+  double x = time_.X(startMs);
+  double endX = time_.X(startMs + lengthMs);
+  double y = pitch_.Y(pitchHz);
+  // The tone never stops between lines: a change of pitch is drawn as a
+  // riser from the last bar.
+  if (lastPitchHz_ && *lastPitchHz_ != pitchHz && lastEndX_ >= x - 0.01) {
+    body_ += Printf(
+        "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+        "stroke-width=\"1.5\"/>\n",
+        x, pitch_.Y(*lastPitchHz_), x, y, BarColour);
+  }
+  std::string what =
+      bar.pitchLine == bar.line
+          ? "sounds " + ToneText(pitchHz)
+          : "holds " + ToneText(pitchHz) +
+                Printf(", set by line %llu",
+                       static_cast<unsigned long long>(bar.pitchLine));
+  if (joined && bar.pitchLine != bar.line && bar.pitchLine > bar.line) {
+    what = "still sounds " + ToneText(pitchHz) +
+           Printf(" from line %llu of the pass before",
+                  static_cast<unsigned long long>(bar.pitchLine));
+  }
+  std::string title =
+      Printf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
+      Visible(bar.text) + "\n" + what +
+      Printf(" for %llu ms, %s to %s",
+             static_cast<unsigned long long>(lengthMs),
+             Seconds(startMs).c_str(), Seconds(startMs + lengthMs).c_str());
+  body_ += Printf(
+      "<rect class=\"tone\" data-line=\"%llu\" x=\"%.2f\" y=\"%.2f\" "
+      "width=\"%.2f\" height=\"%g\" fill=\"%s\"%s><title>%s</title></rect>\n",
+      static_cast<unsigned long long>(bar.line), x, y - BarHeight / 2,
+      std::max(endX - x, 0.5), BarHeight, BarColour,
+      joined ? " fill-opacity=\"0.6\"" : "", Escaped(title).c_str());
+  lastPitchHz_ = pitchHz;
+  lastEndX_ = endX;
+}
+
+void Drawing::Bars(const std::vector<PassPicture::Bar>& bars, uint64_t offsetMs,
+                   uint64_t untilMs, const Join* join) {
+  for (const PassPicture::Bar& bar : bars) {
+    if (bar.startMs >= untilMs) break;
+    uint64_t length = std::min(bar.lengthMs, untilMs - bar.startMs);
+    if (bar.pitchHz) {
+      Bar(bar, offsetMs + bar.startMs, length, *bar.pitchHz, join != nullptr);
+    } else if (join && join->rewindPitchHz) {
+      PassPicture::Bar held = bar;
+      held.pitchLine = join->rewindLine;
+      Bar(held, offsetMs + bar.startMs, length, *join->rewindPitchHz, true);
+    } else {
+      lastPitchHz_.reset();
+    }
+  }
+}
+
+void Drawing::Marks(const std::vector<PassPicture::Mark>& marks) {
+  for (const PassPicture::Mark& mark : marks) {
+    double x = time_.X(mark.atMs);
+    const char* colour = mark.notesOnly ? NoteColour : WarningColour;
+    std::string title =
+        Printf("line %llu:\n%s", static_cast<unsigned long long>(mark.line),
+               mark.text.c_str());
+    body_ += Printf(
+        "<g class=\"%s\" data-line=\"%llu\"><title>%s</title>"
+        "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"%s\" "
+        "stroke-opacity=\"0.5\" stroke-dasharray=\"3 3\"/>"
+        "<path d=\"M%.2f %g l%g %g h%g z\" fill=\"%s\"/></g>\n",
+        mark.notesOnly ? "note" : "warning",
+        static_cast<unsigned long long>(mark.line), Escaped(title).c_str(), x,
+        PlotTop, x, PlotBottom, colour, x, PlotTop, -MarkSize, -MarkSize * 1.6,
+        MarkSize * 2, colour);
+  }
+}
+
+void Drawing::Rewind(uint64_t passMs) {
+  double x = time_.X(passMs);
+  body_ += Printf(
+      "<rect x=\"%.2f\" y=\"%g\" width=\"%.2f\" height=\"%g\" "
+      "fill=\"#f2f3f5\"/>\n"
+      "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#555\" "
+      "stroke-dasharray=\"6 4\"/>\n"
+      "<text x=\"%.2f\" y=\"%g\" font-size=\"11\" fill=\"#555\">rewind: the "
+      "next pass</text>\n",
+      x, PlotTop, PlotRight - x, PlotBottom - PlotTop, x, PlotTop - 14, x,
+      PlotBottom, x + 4, PlotTop - 4);
+}
+
+void Drawing::Note(const std::string& text, double y, const char* colour) {
+  body_ += Printf(
+      "<text x=\"%g\" y=\"%g\" font-size=\"13\" text-anchor=\"middle\" "
+      "fill=\"%s\">%s</text>\n",
+      (PlotLeft + PlotRight) / 2, y, colour, Escaped(text).c_str());
+}
+
+void Drawing::Silence(uint64_t fromMs, uint64_t toMs) {
+  double from = time_.X(fromMs), to = time_.X(toMs);
+  if (to - from < 40) return;
+  body_ += Printf(
+      "<text x=\"%.2f\" y=\"%g\" font-size=\"11\" text-anchor=\"middle\" "
+      "fill=\"#888\">silent</text>\n",
+      (from + to) / 2, (PlotTop + PlotBottom) / 2);
+}
+
+std::string Drawing::Finish() {
+  return Printf(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" "
+             "height=\"%g\" viewBox=\"0 0 %g %g\" font-family=\"sans-serif\">\n"
+             "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
+             Width, Height, Width, Height) +
+         body_ + "</svg>\n";
+}
+
+std::string SilenceNote(const ScriptSummary& summary) {
+  if (summary.passMs == 0) {
+    return "nothing waits: the player rereads the script without a pause, "
+           "and the pitch never changes";
+  }
+  if (!summary.firstSoundMs) return "silent: no TONE sounds";
+  return "";
+}
+
+}  // namespace
+
+void PassPicture::Add(const LineReport& line) {
+  if (line.pitchHz) {
+    pitchHz_ = line.pitchHz;
+    pitchLine_ = line.number;
+  }
+  if (!line.warnings.empty()) {
+    if (marks_.size() < MaxMarks) {
+      Mark mark;
+      mark.atMs = timeMs_;
+      mark.line = line.number;
+      mark.notesOnly = true;
+      for (const Finding& finding : line.warnings) {
+        if (!mark.text.empty()) mark.text += '\n';
+        mark.text += std::string(IsInformational(finding.kind) ? "note: "
+                                                               : "warning: ") +
+                     std::string(WarningName(finding.kind)) + ": " +
+                     Visible(finding.detail);
+        if (!IsInformational(finding.kind)) mark.notesOnly = false;
+      }
+      marks_.push_back(mark);
+    } else {
+      linesNotDrawn_++;
+    }
+  }
+  if (!line.waitMs || *line.waitMs == 0) return;
+  if (bars_.size() < MaxBars) {
+    Bar bar;
+    bar.startMs = timeMs_;
+    bar.lengthMs = *line.waitMs;
+    bar.pitchHz = pitchHz_;
+    bar.line = line.number;
+    bar.pitchLine = pitchLine_;
+    bar.text = line.text;
+    bars_.push_back(bar);
+  } else {
+    linesNotDrawn_++;
+  }
+  timeMs_ += *line.waitMs;
+}
+
+std::string PassPicture::Svg(const ScriptSummary& summary,
+                             const std::string& name) const {
+  Join join = JoinOf(bars_, summary);
+  PitchAxis pitch = AxisFor(bars_);
+  TimeAxis time;
+  time.endMs = std::max<uint64_t>(summary.passMs + join.lengthMs, 1);
+  Drawing drawing(pitch, time);
+  drawing.Heading(name, summary, join);
+  if (join.lengthMs > 0) drawing.Rewind(summary.passMs);
+  drawing.PitchGrid();
+  drawing.TimeGrid(summary.passMs);
+  drawing.Bars(bars_, 0, summary.passMs, nullptr);
+  drawing.Bars(bars_, summary.passMs, join.lengthMs, &join);
+  if (summary.firstSoundMs && *summary.firstSoundMs > 0) {
+    drawing.Silence(0, *summary.firstSoundMs);
+  }
+  drawing.Marks(marks_);
+  std::string note = SilenceNote(summary);
+  if (!note.empty()) drawing.Note(note, (PlotTop + PlotBottom) / 2, "#555");
+  if (linesNotDrawn_ > 0) {
+    drawing.Note(Printf("only the first %zu bars and %zu warnings are drawn",
+                        MaxBars, MaxMarks),
+                 PlotTop + 14, WarningColour);
+  }
+  return drawing.Finish();
+}
+
+std::string DrawPass(const std::vector<LineReport>& lines,
+                     const ScriptSummary& summary, const std::string& name) {
+  PassPicture picture;
+  for (const LineReport& line : lines) picture.Add(line);
+  return picture.Svg(summary, name);
+}
+
+std::string NoteName(double pitchHz) {
+  return NoteOfSemitone(static_cast<int>(std::lround(Semitones(pitchHz))));
+}
+
+int CentsFromNote(double pitchHz) {
+  double s = Semitones(pitchHz);
+  return static_cast<int>(std::lround((s - std::round(s)) * 100));
+}
+
+}  // namespace check
