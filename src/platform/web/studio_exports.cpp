@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json_output.h"
+#include "pass_picture.h"
 #include "script_check.h"
 #include "text_output.h"
 #include "web_run.h"
@@ -16,14 +17,17 @@ namespace {
 std::string checkReport;
 
 // The checker's JSON document (tonescript-check --json), each line with the
-// text tonescript-check writes under it, and the summary's text.
-std::string CheckReport() {
+// text tonescript-check writes under it, the summary's text, and the
+// picture of tonescript-check --svg, headed by `name`.
+std::string CheckReport(const std::string& name) {
   check::Json lines = check::Json::array();
+  check::PassPicture picture;
   const check::CheckResult result =
       check::CheckScript(web::ScriptPath, [&](const check::LineReport& line) {
         check::Json json = check::LineJson(line);
         json["description"] = check::DescribeAction(line);
         lines.push_back(std::move(json));
+        picture.Add(line);
       });
   std::ostringstream summaryText;
   check::TextReport(summaryText, web::ScriptPath, {}).Summary(result.summary);
@@ -31,17 +35,19 @@ std::string CheckReport() {
       {"lines", lines},
       {"summary", check::SummaryJson(result.summary, 0)},
       {"summary_text", check::BytesAsUtf8(summaryText.str())},
+      {"svg", picture.Svg(result.summary, name)},
       {"error", result.error},
   }
-      .dump();
+      // The picture holds the lines' bytes, which need not be UTF-8.
+      .dump(-1, ' ', false, check::Json::error_handler_t::replace);
 }
 
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* ts_check() {
-  checkReport = CheckReport();
+EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
+  checkReport = CheckReport(name);
   return checkReport.c_str();
 }
 
