@@ -30,7 +30,7 @@ std::string CheckReport(const std::string& name) {
         picture.Add(line);
       });
   std::ostringstream summaryText;
-  check::TextReport(summaryText, web::ScriptPath, {}).Summary(result.summary);
+  check::TextReport(summaryText, name, {}).Summary(result.summary);
   return check::Json{
       {"lines", lines},
       {"summary", check::SummaryJson(result.summary, 0)},

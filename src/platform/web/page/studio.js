@@ -190,20 +190,24 @@
     ui.gutter.textContent = numbers;
   }
 
+  // "7: TONE 65976 25 → heard at 440.13 Hz, waits 250 ms ⚠ frequency-wrapped":
+  // the fields as the player cuts them, then the checker's own words.
   function describeLine(line) {
     const item = document.createElement("div");
     item.className = "row";
     item.setAttribute("role", "listitem");
     item.dataset.line = line.line;
     const description = line.description;
+    const cut = [line.command, line.first_text, line.second_text]
+      .filter((field) => field !== "").join(" ");
+    item.append(line.line + ": " + (cut || "(empty)") + " → ");
     const heard = /heard at [0-9.]+ Hz/.exec(description);
-    item.append(line.line + ": ");
     if (heard) {
-      item.append(description.slice(0, heard.index));
       const span = document.createElement("span");
       span.className = "heard";
       span.textContent = heard[0];
-      item.append(span, description.slice(heard.index + heard[0].length));
+      const wait = /waits [0-9]+ ms/.exec(description);
+      item.append(span, wait ? ", " + wait[0] : "");
     } else {
       item.append(description);
     }
@@ -211,7 +215,7 @@
     line.warnings.forEach((name, i) => {
       const mark = document.createElement("span");
       mark.className = "warning";
-      mark.textContent = "\u26a0 " + name;
+      mark.textContent = "⚠ " + name;
       item.append(mark);
       details.push(name + ": " + line.details[i]);
     });
@@ -224,8 +228,7 @@
 
   function showExplanation(report) {
     const starts = displayLineStarts(state.bytes);
-    const rowHeight = ui.gutter.scrollHeight / Math.max(1, starts.length + 1) ||
-      parseFloat(getComputedStyle(ui.explanation).lineHeight);
+    const rowHeight = parseFloat(getComputedStyle(ui.editor).lineHeight);
     const inner = document.createElement("div");
     inner.style.position = "relative";
     inner.style.height = (starts.length + 2) * rowHeight + "px";
