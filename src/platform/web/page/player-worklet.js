@@ -36,11 +36,14 @@ class TonescriptPlayer extends AudioWorkletProcessor {
     this.stopped = false;
     this.record = record ? [] : null;
     this.quanta = 0;
+    // The timeline starts with the core's first events, not before.
+    this.started = false;
     this.port.onmessage = (message) => this.receive(message.data);
   }
 
   receive(data) {
     if (data.events) {
+      this.started = true;
       for (const event of data.events) this.events.push(event);
       this.horizon = Math.max(this.horizon, data.horizon);
     }
@@ -101,6 +104,7 @@ class TonescriptPlayer extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const channel = outputs[0][0];
+    if (!this.started) return true;
     let written = 0;
     if (this.calls === 0) this.renderTo(this.latency, channel, 0);
     written = this.renderTo(this.calls + channel.length, channel, written);
@@ -118,6 +122,7 @@ class TonescriptPlayer extends AudioWorkletProcessor {
       played: this.calls - this.latency,
       underruns: this.underruns,
       stopped: this.stopped ? this.stopAt.sample : null,
+      pressed: this.stopPressedAt,
     };
     if (this.stopped && this.record && !this.sentRecord &&
         this.calls - this.latency > this.stopAt.sample + 2 * this.latency + 128) {

@@ -174,13 +174,25 @@
   function check() {
     if (!state.analysis) return;
     writeScript(state.analysis);
-    const json = state.analysis.ccall("ts_check", "string", ["string"],
-      [state.name]);
-    state.report = JSON.parse(json);
+    state.report = JSON.parse(callWithText(state.analysis, "_ts_check", state.name));
     showExplanation(state.report);
     ui.picture.innerHTML = state.report.svg;
     ui.summary.textContent = state.report.summary_text;
     document.dispatchEvent(new CustomEvent("studio-checked"));
+  }
+
+  // A call with one string argument.  Not through ccall: after a run that
+  // put its stack aside for good, ccall would take every call for one that
+  // sleeps.
+  function callWithText(module, name, text) {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const pointer = module._malloc(size);
+    module.stringToUTF8(text, pointer, size);
+    try {
+      return module.UTF8ToString(module[name](pointer));
+    } finally {
+      module._free(pointer);
+    }
   }
 
   function showGutter() {
@@ -388,7 +400,8 @@
     const samples = new Float32Array(total);
     let at = 0;
     for (const chunk of data.recording) { samples.set(chunk, at); at += chunk.length; }
-    state.lastPlay = { samples, rate: play.rate, stopSample: play.stopSample,
+    state.lastPlay = { samples: Array.from(samples), rate: play.rate,
+      stopSample: play.stopSample, pressedAt: data.pressed,
       underruns: data.underruns };
   }
 
