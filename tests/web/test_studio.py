@@ -65,10 +65,10 @@ def native_render(script, *options):
 
 
 def pcm16(sample):
-    """The WAV file's conversion of a float sample (full scale 32,768,
-    nearest even, clipped)."""
-    scaled = sample * 32768.0
-    return max(-32768, min(32767, round(scaled)))
+    """The WAV file's conversion of a float sample, as libsndfile makes it:
+    scaled to 32 bits, rounded, clipped, and its high 16 bits kept."""
+    scaled = max(-2 ** 31, min(2 ** 31 - 1, round(sample * 2.0 ** 31)))
+    return scaled >> 16
 
 
 def png_is_not_blank(path):
@@ -172,12 +172,9 @@ class StudioPage(unittest.TestCase):
                     "studio.wavFile(r.samples, r.rate))}; })()" %
                     json.dumps(request))
                 self.assertEqual(page["error"], "")
-                self.assertEqual(len(page["samples"]), len(wave.samples))
-                worst = max((abs(a - b) for a, b in
-                             zip(page["samples"], wave.samples)), default=0)
-                self.assertLessEqual(worst, 1)
-                if worst == 0:
-                    self.assertEqual(bytes(page["wav"]), wav_bytes)
+                # Bit for bit: the samples, and the whole file.
+                self.assertEqual(page["samples"], list(wave.samples))
+                self.assertEqual(bytes(page["wav"]), wav_bytes)
 
     def test_play_and_escape_stop_after_the_current_line(self):
         lines = [(440, 10), (880, 10), (660, 20)]
@@ -217,8 +214,7 @@ class StudioPage(unittest.TestCase):
         self.assertEqual(len(wave.samples), stop)
         before_edge = stop - 32
         heard = [pcm16(s) for s in samples[:before_edge]]
-        self.assertLessEqual(
-            max(abs(a - b) for a, b in zip(heard, wave.samples)), 1)
+        self.assertEqual(heard, list(wave.samples[:before_edge]))
 
         # Its pitches and lengths are the script's, and then it is silent.
         analysis = ToneAnalysis(samples[:stop], rate=rate)

@@ -50,13 +50,14 @@ class SynthSource : public render::ToneSource {
   synth::SquareSynth synth_;
 };
 
-// The WAV file's conversion (libsndfile's with clipping): full scale is
-// 32,768, rounded to nearest, clipped to the 16-bit range.
+// The WAV file's conversion, libsndfile's with clipping: the sample scaled
+// to 32 bits (full scale 2^31), rounded, clipped, and its high 16 bits kept,
+// which floors it to 16 bits.
 int16_t Pcm16(float sample) {
-  const float scaled = sample * 32768.0f;
-  if (scaled >= 32767.0f) return 32767;
-  if (scaled <= -32768.0f) return -32768;
-  return static_cast<int16_t>(std::lrintf(scaled));
+  const float scaled = sample * 2147483648.0f;
+  if (scaled >= 2147483647.0f) return 32767;
+  if (scaled <= -2147483648.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(std::lrintf(scaled)) >> 16);
 }
 
 class MemorySink : public render::SampleSink {
