@@ -228,6 +228,25 @@ class StudioPage(unittest.TestCase):
         self.assertGreater(len(samples), stop + settle)
         self.assertEqual(max(abs(s) for s in samples[stop + settle:]), 0)
 
+    def test_an_edit_is_played_from_the_next_rewind(self):
+        self.open(crlf("TONE 440 150"))
+        self.browser.evaluate(
+            "studio.play({record: true}).then(() => new Promise(r =>"
+            " setTimeout(r, 100))).then(() => studio.setScript(%s, 'e.ra'))"
+            % json.dumps(list(crlf("TONE 880 150"))))
+        time.sleep(2)
+        self.browser.evaluate(
+            "new Promise(r => { document.addEventListener('studio-stopped',"
+            " () => r(true), {once: true}); studio.stop(); })")
+        played = self.browser.evaluate("studio.lastPlay()")
+        rate = played["rate"]
+        self.assertEqual(played["stopSample"], 3 * rate)
+        segments = ToneAnalysis(played["samples"][:3 * rate], rate=rate).segments
+        self.assertEqual(len(segments), 2)
+        self.assertAlmostEqual(segments[0].hz, heard_hz(440), delta=1)
+        self.assertAlmostEqual(segments[1].hz, heard_hz(880), delta=1)
+        self.assertAlmostEqual(segments[1].start / rate, 1.5, delta=0.002)
+
     def test_screenshots_show_editor_explanation_and_picture(self):
         os.makedirs(SCREENSHOTS, exist_ok=True)
         with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:

@@ -7,4 +7,6 @@
 
 void PlatformCalibrateWait() {}
 
-void PlatformWaitMilliseconds(uint16_t milliseconds) { web::Wait(milliseconds); }
+void PlatformWaitMilliseconds(uint16_t milliseconds) {
+  web::Wait(milliseconds);
+}

@@ -37,8 +37,7 @@ std::string CheckReport(const std::string& name) {
       {"summary_text", check::BytesAsUtf8(summaryText.str())},
       {"svg", picture.Svg(result.summary, name)},
       {"error", result.error},
-  }
-      // The picture holds the lines' bytes, which need not be UTF-8.
+  }  // The picture holds the lines' bytes, which need not be UTF-8.
       .dump(-1, ' ', false, check::Json::error_handler_t::replace);
 }
 

@@ -14,19 +14,15 @@
 // until the audio needs more of it, and the end of a run.  The sleeps are
 // asynchronous (Asyncify): the core's stack is put aside until the page
 // wakes it.
-EM_JS(void, web_play_event, (double sample, int kind, int value), {
-  Module.studio.playEvent(sample, kind, value);
-});
+EM_JS(void, web_play_event, (double sample, int kind, int value),
+      { Module.studio.playEvent(sample, kind, value); });
 EM_JS(double, web_await_audio, (double sample), {
-  return Asyncify.handleSleep(function(wakeUp) {
-    Module.studio.awaitAudio(sample, wakeUp);
-  });
+  return Asyncify.handleSleep(
+      function(wakeUp) { Module.studio.awaitAudio(sample, wakeUp); });
 });
 // Puts the run's stack aside for good: the core never returns, and the
 // page's call into it returns here.
-EM_JS(void, web_abandon_run, (), {
-  Asyncify.handleSleep(function(wakeUp) {});
-});
+EM_JS(void, web_abandon_run, (), { Asyncify.handleSleep(function(wakeUp){}); });
 
 namespace web {
 
@@ -127,8 +123,8 @@ PassWatcher passWatcher;
 // the core stands; a stopped play ends here.
 void AwaitAudio() {
   while (!play.stopping) {
-    const double needed =
-        static_cast<double>(play.position) - static_cast<double>(play.lookahead);
+    const double needed = static_cast<double>(play.position) -
+                          static_cast<double>(play.lookahead);
     if (web_await_audio(needed) >= needed) break;
   }
   if (play.stopping) Abandon();
