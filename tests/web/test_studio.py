@@ -247,6 +247,21 @@ class StudioPage(unittest.TestCase):
         self.assertAlmostEqual(segments[1].hz, heard_hz(880), delta=1)
         self.assertAlmostEqual(segments[1].start / rate, 1.5, delta=0.002)
 
+    def test_a_pass_that_takes_no_time_keeps_the_page_and_stops(self):
+        self.open(crlf("TONE 440 0"))
+        self.browser.evaluate("studio.play({record: true})")
+        time.sleep(0.5)
+        self.assertEqual(self.browser.evaluate("1 + 1"), 2)
+        self.browser.evaluate(
+            "new Promise(r => { document.addEventListener('studio-stopped',"
+            " () => r(true), {once: true}); studio.stop(); })")
+        played = self.browser.evaluate("studio.lastPlay()")
+        stop, samples = played["stopSample"], played["samples"]
+        self.assertGreaterEqual(stop, played["pressedAt"])
+        # The tone sounded until the stop, and is silent after it.
+        self.assertGreater(max(samples[:stop]), 0.2)
+        self.assertEqual(max(abs(s) for s in samples[stop + 64:]), 0)
+
     def test_screenshots_show_editor_explanation_and_picture(self):
         os.makedirs(SCREENSHOTS, exist_ok=True)
         with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:

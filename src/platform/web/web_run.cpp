@@ -20,6 +20,10 @@ EM_JS(double, web_await_audio, (double sample), {
   return Asyncify.handleSleep(
       function(wakeUp) { Module.studio.awaitAudio(sample, wakeUp); });
 });
+// Gives the page its turn until the worklet next reports.
+EM_JS(void, web_yield_to_page, (), {
+  Asyncify.handleSleep(function(wakeUp) { Module.studio.yieldToPage(wakeUp); });
+});
 // Puts the run's stack aside for good: the core never returns, and the
 // page's call into it returns here.
 EM_JS(void, web_abandon_run, (), { Asyncify.handleSleep(function(wakeUp){}); });
@@ -192,7 +196,7 @@ void ScriptOpening() {
   // A pass that takes no time keeps the player busy with the tone
   // unchanged; the page gets its turn once a pass.
   if (++play.opens > 1 && play.milliseconds == play.millisecondsAtPassStart) {
-    web_await_audio(static_cast<double>(play.position));
+    web_yield_to_page();
     if (play.stopping) Abandon();
   }
   play.millisecondsAtPassStart = play.milliseconds;

@@ -5,11 +5,13 @@ The protocol's WebSocket is spoken with the standard library alone: one
 client, text frames, no extensions."""
 
 import base64
+import ctypes
 import functools
 import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -30,6 +32,13 @@ def chromium_path():
 
 def web_build_present():
     return os.path.exists(os.path.join(WEB_DIR, "index.html"))
+
+
+def _end_with_parent():
+    """In the child: the kernel ends the browser when the test dies, even
+    by SIGKILL, so that no browser outlives its test."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class PageServer:
@@ -148,7 +157,8 @@ class Browser:
             args.insert(2, "--no-sandbox")
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.DEVNULL,
+                                        preexec_fn=_end_with_parent)
         port = self._devtools_port()
         with socket.create_connection(("127.0.0.1", port)) as probe:
             probe.sendall(b"GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")

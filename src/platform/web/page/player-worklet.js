@@ -49,16 +49,20 @@ class TonescriptPlayer extends AudioWorkletProcessor {
     }
     if (data.stop && this.stopPressedAt === null) {
       this.stopPressedAt = Math.max(0, this.calls - this.latency);
+      this.eventsBeforeStop = this.events.length;
     }
   }
 
-  // The first poll at or after the press, among the events still to come.
+  // The first poll at or after the press, among the events still to come;
+  // a poll made after the press counts too, for a script whose pass takes
+  // no time and so polls at one sample for ever.
   findStop() {
     if (this.stopPressedAt === null || this.stopAt !== null) return;
     for (let i = this.next; i < this.events.length; i++) {
       const [sample, kind] = this.events[i];
-      if (kind === PollEvent && sample >= this.stopPressedAt) {
-        this.stopAt = { sample, index: i };
+      if (kind !== PollEvent) continue;
+      if (sample >= this.stopPressedAt || i >= this.eventsBeforeStop) {
+        this.stopAt = { sample: Math.max(sample, this.calls), index: i };
         return;
       }
     }

@@ -327,12 +327,23 @@
       if (play.calls >= sample) { wakeUp(play.calls); return; }
       play.waiter = { sample, wakeUp };
     },
+    // The core's pass took no time: it goes on after the worklet's next
+    // report.
+    yieldToPage(wakeUp) {
+      const play = state.play;
+      if (!play || play.ending) { wakeUp(0); return; }
+      flushEvents(play);
+      play.waiter = { sample: -1, wakeUp };
+    },
     runEnded(status) {
       if (state.play) setStatus("The player ended with error " + status);
     },
   };
 
-  const quietHooks = { playEvent() {}, awaitAudio(s, wakeUp) { wakeUp(s); }, runEnded() {} };
+  const quietHooks = {
+    playEvent() {}, awaitAudio(s, wakeUp) { wakeUp(s); },
+    yieldToPage(wakeUp) { wakeUp(0); }, runEnded() {},
+  };
 
   function flushEvents(play) {
     play.node.port.postMessage({ events: play.pending, horizon: play.horizon });
