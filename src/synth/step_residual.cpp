@@ -12,6 +12,24 @@ constexpr int P = StepResidual::Segments;
 // Grid points tau_m = -N + m / P, m = 0..GridPoints-1, span the kernel.
 constexpr int GridPoints = 2 * N * P + 1;
 
+// The modified Bessel function of order 0 of the Kaiser window: the
+// standard library's where it has the special functions (libstdc++), else
+// its power series, which at x <= 14 converges to double precision within
+// 40 terms (emscripten's libc++ lacks them).
+double BesselI0(double x) {
+#if defined(__cpp_lib_math_special_functions) || defined(__GLIBCXX__)
+  return std::cyl_bessel_i(0.0, x);
+#else
+  const double quarterSquare = x * x / 4;
+  double term = 1.0, sum = 1.0;
+  for (int k = 1; k < 60 && term > sum * 1e-17; ++k) {
+    term *= quarterSquare / (static_cast<double>(k) * k);
+    sum += term;
+  }
+  return sum;
+#endif
+}
+
 // The unnormalised kernel: a windowed sinc, zero outside |tau| <= N.
 double Kernel(double tau) {
   const double x = tau / N;
@@ -19,8 +37,8 @@ double Kernel(double tau) {
   const double arg = 2.0 * Pi * StepResidual::Cutoff * tau;
   const double sinc = tau == 0.0 ? 1.0 : std::sin(arg) / arg;
   const double window =
-      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
-      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta);
+      BesselI0(StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
+      BesselI0(StepResidual::KaiserBeta);
   return 2.0 * StepResidual::Cutoff * sinc * window;
 }
 

@@ -1,0 +1,80 @@
+// The module's calls for the page (studio.js): the checker's report of the
+// script, its render, and its play.  The script is the file web::ScriptPath,
+// which the page writes before each call.
+#include <emscripten.h>
+
+#include <sstream>
+#include <string>
+
+#include "json_output.h"
+#include "pass_picture.h"
+#include "script_check.h"
+#include "text_output.h"
+#include "web_run.h"
+
+namespace {
+
+std::string checkReport;
+
+// The checker's JSON document (tonescript-check --json), each line with the
+// text tonescript-check writes under it, the summary's text, and the
+// picture of tonescript-check --svg, headed by `name`.
+std::string CheckReport(const std::string& name) {
+  check::Json lines = check::Json::array();
+  check::PassPicture picture;
+  const check::CheckResult result =
+      check::CheckScript(web::ScriptPath, [&](const check::LineReport& line) {
+        check::Json json = check::LineJson(line);
+        json["description"] = check::DescribeAction(line);
+        lines.push_back(std::move(json));
+        picture.Add(line);
+      });
+  std::ostringstream summaryText;
+  check::TextReport(summaryText, name, {}).Summary(result.summary);
+  return check::Json{
+      {"lines", lines},
+      {"summary", check::SummaryJson(result.summary, 0)},
+      {"summary_text", check::BytesAsUtf8(summaryText.str())},
+      {"svg", picture.Svg(result.summary, name)},
+      {"error", result.error},
+  }  // The picture holds the lines' bytes, which need not be UTF-8.
+      .dump(-1, ' ', false, check::Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
+  checkReport = CheckReport(name);
+  return checkReport.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ts_render(uint32_t rate, double seconds,
+                                    uint32_t passes) {
+  web::RenderRequest request;
+  request.rate = rate;
+  request.seconds = seconds;
+  request.passes = passes;
+  web::Render(request);
+}
+
+EMSCRIPTEN_KEEPALIVE const int16_t* ts_render_samples() {
+  return web::LastRender().samples.data();
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t ts_render_count() {
+  return static_cast<uint32_t>(web::LastRender().samples.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* ts_render_error() {
+  return web::LastRender().error.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ts_play(uint32_t rate, uint32_t lookaheadFrames) {
+  web::StartPlay(rate, lookaheadFrames);
+}
+
+EMSCRIPTEN_KEEPALIVE void ts_play_stop() { web::StopPlay(); }
+
+}  // extern "C"

@@ -1,0 +1,292 @@
+"""The web studio in a real browser (headless Chromium): a shared link
+opens its script and explains it line by line, the page's render gives
+tonescript-render's samples, Play and ESC give the script's tones and stop
+after the current line, and the page looks right at a desktop and a phone
+width.
+
+Needs build-web (emcmake cmake -S . -B build-web && cmake --build build-web),
+the native build's tonescript-render and Debian's chromium; without them the
+tests are skipped, unless TONESCRIPT_WEB_REQUIRED is set (as .ci/web does)."""
+
+import base64
+import json
+import os
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+from testkit.analysis import ToneAnalysis
+from testkit.browser import (WEB_DIR, Browser, PageServer, chromium_path,
+                             web_build_present)
+from testkit.paths import RENDER, SOURCE_ROOT
+from testkit.recordings import read_wave
+from testkit.scripts import crlf, heard_hz
+
+SCREENSHOTS = os.path.join(os.path.dirname(WEB_DIR), "screenshots")
+
+
+def missing():
+    if not chromium_path():
+        return "chromium is not installed"
+    if not web_build_present():
+        return "no web build in " + WEB_DIR
+    if not os.path.exists(RENDER):
+        return "no tonescript-render at " + RENDER
+    return None
+
+
+def setUpModule():
+    reason = missing()
+    if reason and os.environ.get("TONESCRIPT_WEB_REQUIRED"):
+        raise RuntimeError(reason)
+    if reason:
+        raise unittest.SkipTest(reason)
+
+
+def link_for(script):
+    return "#script=" + base64.urlsafe_b64encode(script).decode().rstrip("=")
+
+
+def native_render(script, *options):
+    """tonescript-render's samples for `script` with `options`."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "script.ra")
+        out = os.path.join(scratch, "out.wav")
+        with open(path, "wb") as f:
+            f.write(script)
+        subprocess.run([RENDER, *options, path, out], check=True,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        with open(out, "rb") as f:
+            data = f.read()
+        return read_wave(out), data
+
+
+def pcm16(sample):
+    """The WAV file's conversion of a float sample, as libsndfile makes it:
+    scaled to 32 bits, rounded, clipped, and its high 16 bits kept."""
+    scaled = max(-2 ** 31, min(2 ** 31 - 1, round(sample * 2.0 ** 31)))
+    return scaled >> 16
+
+
+def png_is_not_blank(path):
+    """True when the PNG's pixel rows hold many different values."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position, idat = 8, b""
+    while position < len(data):
+        length, kind = struct.unpack_from(">I4s", data, position)
+        if kind == b"IDAT":
+            idat += data[position + 8:position + 8 + length]
+        position += 12 + length
+    return len(set(zlib.decompress(idat))) > 64
+
+
+class StudioPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer().__enter__()
+        cls.browser = Browser().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.__exit__(None, None, None)
+        cls.server.__exit__(None, None, None)
+
+    def open(self, script=None):
+        url = self.server.url()
+        if script is not None:
+            url += link_for(script)
+        self.browser.navigate(url)
+        self.browser.evaluate("studio.ready")
+
+    def set_script(self, script):
+        self.browser.evaluate("studio.setScript(%s, 'test.ra')" %
+                              json.dumps(list(script)))
+
+    def test_link_opens_its_script_and_explains_each_line(self):
+        script = crlf("TONE 440 50", "TONE 65976 25", "WAIT 10", "tone 880 5")
+        self.open(script)
+        self.assertEqual(self.browser.evaluate("studio.bytes()"), list(script))
+        self.assertEqual(
+            self.browser.evaluate("document.getElementById('script').value"),
+            script.decode().replace("\r\n", "\n"))
+        rows = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#explanation .row'),"
+            " r => r.textContent)")
+        self.assertEqual(len(rows), 4)
+        self.assertIn("heard at 440.13 Hz", rows[0])
+        self.assertIn("waits 500 ms", rows[0])
+        self.assertIn("heard at 440.13 Hz", rows[1])
+        self.assertIn("frequency-wrapped", rows[1])
+        self.assertIn("wait: 100 ms", rows[2])
+        self.assertIn("lowercase-keyword", rows[3])
+        self.assertIn("CR LF", self.browser.evaluate(
+            "document.getElementById('line-ends').textContent"))
+
+    def test_lf_alone_is_shown_and_converted_with_one_click(self):
+        self.open(b"TONE 440 50\nWAIT 10\n")
+        self.assertIn("LF alone", self.browser.evaluate(
+            "document.getElementById('line-ends').textContent"))
+        rows = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#explanation .row'),"
+            " r => r.textContent)")
+        self.assertEqual(len(rows), 1)
+        self.assertIn("lf-without-cr", rows[0])
+        self.browser.evaluate("document.getElementById('convert').click()")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"TONE 440 50\r\nWAIT 10\r\n")
+
+    def test_render_gives_the_samples_of_tonescript_render(self):
+        long_line = b"TONE 523 20" + b" " * 250 + b"TONE 99 99\r\nWAIT 5\r\n"
+        cases = [
+            ("wraps", crlf("TONE 65976 25", "WAIT 6554", "TONE 1193181 3"), ()),
+            ("ctrl-z", crlf("TONE 440 10") + b"\x1aTONE 880 10\r\n", ()),
+            ("long line", long_line, ()),
+            ("cr alone", b"TONE 440 10\rTONE 660 7\rWAIT 3\r", ()),
+            ("lf alone", b"TONE 440 10\nTONE 660 7\n", ()),
+            ("rewind", crlf("TONE 300 7", "TONE 3000 3"), ("--passes", "3")),
+            ("seconds", crlf("TONE 1000 1", "TONE 2000 1"),
+             ("--seconds", "0.5")),
+            ("44.1 kHz", crlf("TONE 440 13", "WAIT 1", "TONE 19 2"),
+             ("--rate", "44100")),
+            ("silence", crlf("WAIT 20"), ()),
+        ]
+        self.open()
+        for label, script, options in cases:
+            with self.subTest(label):
+                wave, wav_bytes = native_render(script, *options)
+                self.set_script(script)
+                request = {"rate": wave.rate}
+                if "--passes" in options:
+                    request["passes"] = int(options[options.index("--passes")
+                                                    + 1])
+                if "--seconds" in options:
+                    request["seconds"] = float(
+                        options[options.index("--seconds") + 1])
+                page = self.browser.evaluate(
+                    "(() => { const r = studio.render(%s); return {error:"
+                    " r.error, samples: Array.from(r.samples), wav: Array.from("
+                    "studio.wavFile(r.samples, r.rate))}; })()" %
+                    json.dumps(request))
+                self.assertEqual(page["error"], "")
+                # Bit for bit: the samples, and the whole file.
+                self.assertEqual(page["samples"], list(wave.samples))
+                self.assertEqual(bytes(page["wav"]), wav_bytes)
+
+    def test_play_and_escape_stop_after_the_current_line(self):
+        lines = [(440, 10), (880, 10), (660, 20)]
+        script = crlf(*("TONE %d %d" % line for line in lines))
+        self.open(script)
+        self.browser.evaluate("studio.recordPlays = true")
+        self.browser.evaluate(
+            "document.getElementById('play').click(); new Promise(r =>"
+            " setTimeout(r, 100))")
+        time.sleep(1.5)
+        stopped = "new Promise(r => document.addEventListener("\
+            "'studio-stopped', () => r(true), {once: true}))"
+        self.browser.evaluate("window.stoppedPromise = %s; true" % stopped)
+        self.browser.press_key("Escape", "Escape", 27)
+        self.assertTrue(self.browser.evaluate("window.stoppedPromise"))
+        played = self.browser.evaluate("studio.lastPlay()")
+        rate, stop = played["rate"], played["stopSample"]
+        samples = played["samples"]
+
+        # The tone stops at the end of the line that was sounding.
+        pass_ms = sum(10 * n for _, n in lines)
+        ends, total = [], 0
+        while total <= stop * 1000 // rate + pass_ms:
+            for _, n in lines:
+                total += 10 * n
+                ends.append((total * rate + 500) // 1000)
+        self.assertIn(stop, ends)
+        self.assertGreaterEqual(stop, played["pressedAt"])
+        self.assertLess(stop - played["pressedAt"], 200 * rate // 1000 + 1)
+        self.assertEqual(played["underruns"], 0)
+
+        # Up to there, the sound is tonescript-render's, sample for sample,
+        # but for the stop's band-limited edge, which begins half the
+        # synth's kernel (32 samples) before the stop.
+        wave, _ = native_render(script, "--rate", str(rate), "--seconds",
+                                str(stop / rate))
+        self.assertEqual(len(wave.samples), stop)
+        before_edge = stop - 32
+        heard = [pcm16(s) for s in samples[:before_edge]]
+        self.assertEqual(heard, list(wave.samples[:before_edge]))
+
+        # Its pitches and lengths are the script's, and then it is silent.
+        analysis = ToneAnalysis(samples[:stop], rate=rate)
+        first = analysis.segments[:len(lines)]
+        for (frequency, n), segment in zip(lines, first):
+            self.assertAlmostEqual(segment.hz, heard_hz(frequency), delta=1)
+            self.assertAlmostEqual((segment.end - segment.start) / rate * 1000,
+                                   10 * n, delta=2)
+        self.assertGreater(stop, pass_ms * rate // 1000)
+        settle = 64
+        self.assertGreater(len(samples), stop + settle)
+        self.assertEqual(max(abs(s) for s in samples[stop + settle:]), 0)
+
+    def test_an_edit_is_played_from_the_next_rewind(self):
+        self.open(crlf("TONE 440 150"))
+        self.browser.evaluate(
+            "studio.play({record: true}).then(() => new Promise(r =>"
+            " setTimeout(r, 100))).then(() => studio.setScript(%s, 'e.ra'))"
+            % json.dumps(list(crlf("TONE 880 150"))))
+        time.sleep(2)
+        self.browser.evaluate(
+            "new Promise(r => { document.addEventListener('studio-stopped',"
+            " () => r(true), {once: true}); studio.stop(); })")
+        played = self.browser.evaluate("studio.lastPlay()")
+        rate = played["rate"]
+        self.assertEqual(played["stopSample"], 3 * rate)
+        segments = ToneAnalysis(played["samples"][:3 * rate], rate=rate).segments
+        self.assertEqual(len(segments), 2)
+        self.assertAlmostEqual(segments[0].hz, heard_hz(440), delta=1)
+        self.assertAlmostEqual(segments[1].hz, heard_hz(880), delta=1)
+        self.assertAlmostEqual(segments[1].start / rate, 1.5, delta=0.002)
+
+    def test_a_pass_that_takes_no_time_keeps_the_page_and_stops(self):
+        self.open(crlf("TONE 440 0"))
+        self.browser.evaluate("studio.play({record: true})")
+        time.sleep(0.5)
+        self.assertEqual(self.browser.evaluate("1 + 1"), 2)
+        self.browser.evaluate(
+            "new Promise(r => { document.addEventListener('studio-stopped',"
+            " () => r(true), {once: true}); studio.stop(); })")
+        played = self.browser.evaluate("studio.lastPlay()")
+        stop, samples = played["stopSample"], played["samples"]
+        self.assertGreaterEqual(stop, played["pressedAt"])
+        # The tone sounded until the stop, and is silent after it.
+        self.assertGreater(max(samples[:stop]), 0.2)
+        self.assertEqual(max(abs(s) for s in samples[stop + 64:]), 0)
+
+    def test_screenshots_show_editor_explanation_and_picture(self):
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+        with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:
+            script = f.read()
+        for label, width, height, mobile in (("desktop", 1280, 860, False),
+                                             ("phone", 390, 844, True)):
+            with self.subTest(label):
+                self.browser.set_viewport(width, height, mobile)
+                self.open(script)
+                visible = self.browser.evaluate("""(() => {
+                  const shown = (e) => { const r = e.getBoundingClientRect();
+                    return r.width > 20 && r.height > 10 && r.left < innerWidth;
+                  };
+                  return {
+                    editor: shown(document.getElementById('script')),
+                    explanation: shown(document.querySelector('#explanation .row')),
+                    picture: shown(document.querySelector('#picture svg')),
+                  }; })()""")
+                self.assertEqual(visible, {"editor": True, "explanation": True,
+                                           "picture": True})
+                path = os.path.join(SCREENSHOTS, "studio-%s.png" % label)
+                self.browser.screenshot(path, full_page=mobile)
+                self.assertTrue(png_is_not_blank(path))
+        self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+
+if __name__ == "__main__":
+    unittest.main()
