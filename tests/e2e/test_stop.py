@@ -4,28 +4,19 @@ key, the operating system's break signals, job control and the stop file.
 The terminal is a pseudo-terminal made here, so the tests need none."""
 
 import os
-import select
 import signal
 import termios
 import time
 import unittest
 
-from testkit import terminal
-from testkit.cases import PlayerTestCase, TerminalTestCase
+from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER
-from testkit.scripts import STOP_FILE, crlf
-
-ESC = b"\x1b"
-CTRL_C = b"\x03"
-CTRL_Z = b"\x1a"
-BREAK_MARK = b"^C\r\n"
-
-# Lines of 10 ms: the player polls the keyboard after each.
-SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
-TEN_SECONDS = crlf("TONE 440 1000")
+from testkit.scripts import SHORT_LINES, STOP_FILE, TEN_SECONDS, crlf
+from testkit.terminal_rig import (BREAK_MARK, CTRL_C, CTRL_Z, ESC, JobShell,
+                                  TerminalRig)
 
 
-class KeysTest(TerminalTestCase):
+class KeysTest(TerminalRig):
     def test_key_mode_keeps_signals_and_esc_stops_with_0(self):
         # Standard input holds an ESC too: only the terminal is the
         # keyboard.
@@ -57,7 +48,7 @@ class KeysTest(TerminalTestCase):
         self.assert_restored()
 
 
-class BreakTest(TerminalTestCase):
+class BreakTest(TerminalRig):
     def test_ctrl_c_writes_the_mark_on_the_terminal_only(self):
         self.write("page.ra", SHORT_LINES)
         p = self.start_on_terminal()
@@ -129,7 +120,7 @@ class WithoutTerminalTest(PlayerTestCase):
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
 
 
-class StopFileTest(TerminalTestCase):
+class StopFileTest(TerminalRig):
     def test_stop_files_end_the_player_on_a_terminal_with_0(self):
         kinds = {
             "empty file": lambda path: open(path, "wb").close(),
@@ -155,7 +146,7 @@ class StopFileTest(TerminalTestCase):
         self.assertEqual(self.finish(p, timeout=5), (0, b"", b""))
 
 
-class OrphanedSuspendTest(TerminalTestCase):
+class OrphanedSuspendTest(TerminalRig):
     def test_ctrl_z_with_no_shell_to_continue_the_player_changes_nothing(self):
         # The player leads its own session: the kernel discards the stop.
         self.write("page.ra", SHORT_LINES)
@@ -169,153 +160,37 @@ class OrphanedSuspendTest(TerminalTestCase):
         self.assert_restored()
 
 
-class JobShell:
-    """A job-control shell in a forked child: the leader of a session on
-    the pseudo-terminal that runs the player as a job in a process group of
-    its own, takes the terminal back when the job stops, and reports the
-    job's stops and end."""
+class JobControlTest(TerminalRig):
+    def start_job(self, foreground):
+        # The keys come from the terminal alone, not standard input.
+        return JobShell(self, [PLAYER], foreground=foreground,
+                        stdin_is_terminal=False)
 
-    def __init__(self, test, foreground):
-        self.test = test
-        commands_read, self.commands = os.pipe()
-        self.events, events_write = os.pipe()
-        self.pending = b""
-        self.shell = os.fork()
-        if self.shell == 0:
-            status = 1
-            try:
-                os.close(self.commands)
-                os.close(self.events)
-                self._run(commands_read, events_write, foreground)
-                status = 0
-            finally:
-                os._exit(status)
-        os.close(commands_read)
-        os.close(events_write)
-        test.addCleanup(self._end)
-        self.job = int(self.expect("started"))
-
-    def _run(self, commands, events, foreground):
-        tty = self.test.slave
-        terminal.controlled_by(tty)()
-        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-        job = os.fork()
-        if job == 0:
-            self._exec_player(foreground, tty)
-        os.setpgid(job, job)
-        if foreground:
-            os.tcsetpgrp(tty, job)
-        os.write(events, b"started %d\n" % job)
-        while True:
-            if select.select([commands], [], [], 0.02)[0]:
-                command = os.read(commands, 1)
-                if command == b"f":
-                    os.tcsetpgrp(tty, job)
-                if command in (b"f", b"b"):
-                    os.killpg(job, signal.SIGCONT)
-                if command in (b"", b"k"):
-                    os.killpg(job, signal.SIGKILL)
-            pid, status = os.waitpid(job, os.WNOHANG | os.WUNTRACED)
-            if pid == 0:
-                continue
-            if os.WIFSTOPPED(status):
-                os.tcsetpgrp(tty, os.getpgrp())
-                os.write(events, b"stopped %d\n" % os.WSTOPSIG(status))
-                continue
-            code = os.waitstatus_to_exitcode(status)
-            os.write(events, b"ended %d\n" % code)
-            return
-
-    def _exec_player(self, foreground, tty):
-        try:
-            os.setpgid(0, 0)
-            if foreground:
-                os.tcsetpgrp(tty, os.getpid())
-            for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
-                signal.signal(sig, signal.SIG_DFL)
-            os.chdir(self.test.dir)
-            null = os.open(os.devnull, os.O_RDWR)
-            out = os.open("out", os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
-                          0o644)
-            os.dup2(null, 0)
-            os.dup2(out, 1)
-            os.dup2(out, 2)
-            os.execve(PLAYER, [PLAYER], self.test.env)
-        finally:
-            os._exit(127)
-
-    def send(self, command):
-        os.write(self.commands, command)
-
-    def expect(self, kind, timeout=5.0):
-        """The next event, which must be of `kind`; gives its argument."""
-        line = self._next_line(timeout)
-        self.test.assertIsNotNone(line, "no event, %s expected" % kind)
-        got, _, argument = line.decode().partition(" ")
-        self.test.assertEqual(got, kind, line)
-        return argument
-
-    def assert_no_event(self, seconds):
-        line = self._next_line(seconds)
-        self.test.assertIsNone(line, "the job changed state")
-
-    def _next_line(self, timeout):
-        end = time.monotonic() + timeout
-        while b"\n" not in self.pending:
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([self.events], [], [], left)[0]:
-                return None
-            data = os.read(self.events, 256)
-            if not data:
-                return None
-            self.pending += data
-        line, _, self.pending = self.pending.partition(b"\n")
-        return line
-
-    def _end(self):
-        try:
-            os.killpg(self.job, signal.SIGKILL)
-        except (OSError, AttributeError):
-            pass
-        os.close(self.commands)
-        os.close(self.events)
-        try:
-            os.kill(self.shell, signal.SIGKILL)
-        except OSError:
-            pass
-        os.waitpid(self.shell, 0)
-
-    def output(self):
-        with open(self.test.path("out"), "rb") as f:
-            return f.read()
-
-
-class JobControlTest(TerminalTestCase):
     def test_background_job_leaves_the_terminal_alone(self):
         self.write("page.ra", SHORT_LINES)
-        shell = JobShell(self, foreground=False)
+        shell = self.start_job(foreground=False)
         # A read of the terminal or a change of its modes would stop the
         # job with SIGTTIN or SIGTTOU.
         self.type(ESC)
         shell.assert_no_event(1.0)
         self.assert_restored()
         self.write(STOP_FILE, b"")
-        self.assertEqual(shell.expect("ended"), "0")
+        self.assertEqual(shell.expect("job"), "0")
         self.assertEqual(shell.output(), b"")
         self.assert_restored()
 
     def test_key_typed_in_the_background_is_read_in_the_foreground(self):
         self.write("page.ra", SHORT_LINES)
-        shell = JobShell(self, foreground=False)
+        shell = self.start_job(foreground=False)
         self.type(ESC)
         shell.assert_no_event(0.5)
         shell.send(b"f")
-        self.assertEqual(shell.expect("ended"), "0")
+        self.assertEqual(shell.expect("job"), "0")
         self.assert_restored()
 
     def test_ctrl_z_restores_the_terminal_and_fg_takes_up_the_key_mode(self):
         self.write("page.ra", SHORT_LINES)
-        shell = JobShell(self, foreground=True)
+        shell = self.start_job(foreground=True)
         self.wait_for_key_mode()
         self.type(CTRL_Z)
         self.assertEqual(shell.expect("stopped"), str(int(signal.SIGTSTP)))
@@ -324,12 +199,12 @@ class JobControlTest(TerminalTestCase):
         self.wait_for_key_mode()
         shell.assert_no_event(0.3)
         self.type(ESC)
-        self.assertEqual(shell.expect("ended"), "0")
+        self.assertEqual(shell.expect("job"), "0")
         self.assert_restored()
 
     def test_bg_after_ctrl_z_plays_on_without_the_terminal(self):
         self.write("page.ra", SHORT_LINES)
-        shell = JobShell(self, foreground=True)
+        shell = self.start_job(foreground=True)
         self.wait_for_key_mode()
         self.type(CTRL_Z)
         shell.expect("stopped")
@@ -337,7 +212,7 @@ class JobControlTest(TerminalTestCase):
         shell.assert_no_event(1.0)
         self.assert_restored()
         self.write(STOP_FILE, b"")
-        self.assertEqual(shell.expect("ended"), "0")
+        self.assertEqual(shell.expect("job"), "0")
         self.assert_restored()
 
 

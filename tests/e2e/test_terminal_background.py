@@ -8,11 +8,10 @@ import signal
 import time
 import unittest
 
-from testkit.scripts import STOP_FILE, crlf
-from testkit.terminal_rig import ESC, LoginShell, TerminalRig
+from testkit.scripts import SHORT_LINES, STOP_FILE, crlf
+from testkit.terminal_rig import ESC, JobShell, TerminalRig
 
 MINUTE = crlf("WAIT 6000")
-SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
 # Runs the player with SIGINT at its default, as a launcher that is not a
 # shell would.
 DEFAULT_SIGINT = ("python3 -c 'import os, signal, sys; "
@@ -20,12 +19,15 @@ DEFAULT_SIGINT = ("python3 -c 'import os, signal, sys; "
                   "os.execv(sys.argv[1], sys.argv[1:])' \"$TONESCRIPT\"")
 
 
-class LauncherTest(TerminalRig):
+class LauncherRig(TerminalRig):
     def launch(self, script):
+        """A login shell that runs the shell script `script` as its job."""
         self.write("launcher", b"#!/bin/sh\n" + script.encode())
         os.chmod(self.path("launcher"), 0o755)
-        return LoginShell(self, [self.path("launcher")])
+        return JobShell(self, [self.path("launcher")], subreaper=True)
 
+
+class LauncherTest(LauncherRig):
     def test_shell_launcher_leaves_the_terminal_and_its_keys_alone(self):
         # The classic page launcher: its `read` gets the line typed.
         self.write("page.ra", MINUTE)
@@ -38,7 +40,7 @@ class LauncherTest(TerminalRig):
         self.assertEqual(shell.expect("job"), "0", "the read got no line")
         with open(self.path("got"), "rb") as f:
             self.assertEqual(f.read(), b"hello\n")
-        self.assertEqual(self.settings(), self.before)
+        self.assert_restored()
         self.end_player(shell)
 
     def test_player_that_loses_the_foreground_gives_the_terminal_back(self):
@@ -60,10 +62,10 @@ class LauncherTest(TerminalRig):
         with open(self.path("pid")) as f:
             os.kill(int(f.read()), signal.SIGTERM)
         self.assertTrue(shell.expect("ended").endswith(" 255"))
-        self.assertEqual(self.settings(), self.before)
+        self.assert_restored()
 
 
-class TwoPlayersTest(TerminalRig):
+class TwoPlayersTest(LauncherRig):
     """Two players in the launcher's process group, both in the foreground:
     the second finds the first one's key mode and must not take it for the
     settings to put back."""
@@ -79,13 +81,13 @@ class TwoPlayersTest(TerminalRig):
                 self.wait_for_key_mode()  # A's
                 self.write("start-b", b"")
                 pids = {name: self._pid_of(name) for name in "AB"}
-                self.wait_until_sleeping(pids["B"])
+                self.wait_until_polling(pids["B"])
                 self.write(first + "/" + STOP_FILE, b"")
                 self.wait_until_ended(pids[first])
                 self.wait_for_key_mode()  # the other one's keys go on
                 self.write(second + "/" + STOP_FILE, b"")
                 self.wait_until_ended(pids[second])
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
                 self.write("done", b"")
                 self.assertEqual(shell.expect("job"), "0")
                 shell.close()
@@ -94,17 +96,14 @@ class TwoPlayersTest(TerminalRig):
         for folder in "AB":
             os.makedirs(self.path(folder), exist_ok=True)
             self.write(folder + "/page.ra", SHORT_LINES)
-        self.write("launcher", (
-            "#!/bin/sh\n"
+        return self.launch(
             "cd A && %s &\n"
             "echo $! > A.pid\n"
             "while [ ! -e start-b ]; do sleep 0.02; done\n"
             "cd B && %s &\n"
             "echo $! > B.pid\n"
             "while [ ! -e done ]; do sleep 0.02; done\n"
-            % (DEFAULT_SIGINT, DEFAULT_SIGINT)).encode())
-        os.chmod(self.path("launcher"), 0o755)
-        return LoginShell(self, [self.path("launcher")])
+            % (DEFAULT_SIGINT, DEFAULT_SIGINT))
 
     def _pid_of(self, player):
         name = self.path(player + ".pid")
@@ -112,7 +111,6 @@ class TwoPlayersTest(TerminalRig):
                       os.path.getsize(name) > 0, "no pid of " + player)
         with open(name) as f:
             return int(f.read())
-
 
     def wait_until_ended(self, pid):
         def ended():

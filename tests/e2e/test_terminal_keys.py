@@ -7,7 +7,7 @@ import signal
 import time
 import unittest
 
-from testkit.scripts import crlf
+from testkit.scripts import SHORT_LINES, crlf
 from testkit.terminal_rig import ESC, TerminalRig
 
 # A second of waiting, then a minute: an ESC of the first line that slipped
@@ -26,7 +26,7 @@ class LateEscapeTest(TerminalRig):
                 self.write("page.ra", SECOND_THEN_MINUTE)
                 p = self.start_on_terminal()
                 self.wait_for_key_mode()
-                self.wait_until_sleeping(p.pid)
+                self.wait_until_polling(p.pid)
                 os.kill(p.pid, signal.SIGSTOP)
                 time.sleep(1.2)
                 self.type(keys)
@@ -45,7 +45,7 @@ class EscapeWithAKeyTest(TerminalRig):
         for keys in (ESC + b"a", ESC + b"x", ESC + b"9", ESC + b"\r"):
             with self.subTest(keys=keys):
                 self._kill_all()  # what a failed case left on the terminal
-                self.write("page.ra", crlf("TONE 440 1", "TONE 880 1"))
+                self.write("page.ra", SHORT_LINES)
                 p = self.start_on_terminal()
                 self.wait_for_key_mode()
                 self.type(keys)
@@ -58,13 +58,13 @@ class KeysAfterTheStopTest(TerminalRig):
         self.write("page.ra", crlf("TONE 440 300"))
         p = self.start_on_terminal()
         self.wait_for_key_mode()
-        self.wait_until_sleeping(p.pid)
+        self.wait_until_polling(p.pid)
         self.type(ESC)
         self.wait_for(lambda: self.unread_input() == 0, "the ESC was not read")
         time.sleep(0.2)  # well past the hold that tells ESC from a sequence
         self.type(b"ls\n")
         self.assertEqual(self.finish(p, timeout=10), (0, b"", b""))
-        self.assertEqual(self.settings(), self.before)
+        self.assert_restored()
         self.assertTrue(select.select([self.slave], [], [], 1)[0],
                         "the keys were taken")
         self.assertEqual(os.read(self.slave, 100), b"ls\n")

@@ -9,11 +9,8 @@ import time
 import unittest
 
 from testkit.scripts import crlf
-from testkit.terminal_rig import TerminalRig, in_syscall
-
-CTRL_C = b"\x03"
-BREAK_MARK = b"^C\r\n"
-WRITE, PPOLL = 1, 271  # x86-64
+from testkit.terminal_rig import (BREAK_MARK, CTRL_C, PPOLL, WRITE,
+                                  TerminalRig, in_syscall)
 
 
 class BreakWhileEndingTest(TerminalRig):
@@ -55,7 +52,7 @@ class BreakWhileEndingTest(TerminalRig):
                 p.communicate(timeout=5)
                 self.assertEqual(p.returncode, 255)
                 self.assertEqual(self.read_terminal(), mark)
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
 
 
 class FifoScriptTest(TerminalRig):

@@ -7,11 +7,8 @@ import signal
 import unittest
 
 from testkit.paths import PLAYER
-from testkit.scripts import crlf
-from testkit.terminal_rig import ESC, LoginShell, TerminalRig
-
-TEN_SECONDS = crlf("TONE 440 1000")
-SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
+from testkit.scripts import SHORT_LINES, TEN_SECONDS
+from testkit.terminal_rig import ESC, JobShell, TerminalRig
 
 # Their default ends the process: for the player they are the system's
 # break, status 255 and no output.
@@ -38,7 +35,7 @@ class EndingSignalsTest(TerminalRig):
         self.write("page.ra", TEN_SECONDS)
         p = self.start_on_terminal(prepare=no_core_dumps)
         self.wait_for_key_mode()
-        self.wait_until_sleeping(p.pid)
+        self.wait_until_polling(p.pid)
         p.send_signal(sig)
         return self.finish(p, timeout=5)
 
@@ -46,14 +43,14 @@ class EndingSignalsTest(TerminalRig):
         for sig in BREAK_SIGNALS:
             with self.subTest(name(sig)):
                 self.assertEqual(self.end_by(sig), (255, b"", b""))
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
 
     def test_fault_signals_end_by_the_signal_after_the_terminal(self):
         for sig in FAULT_SIGNALS:
             with self.subTest(name(sig)):
                 status, out, _ = self.end_by(sig)
                 self.assertEqual((status, out), (-sig, b""))
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
 
 
 class TerminalStopSignalsTest(TerminalRig):
@@ -63,16 +60,16 @@ class TerminalStopSignalsTest(TerminalRig):
         for sig in (signal.SIGTTIN, signal.SIGTTOU):
             with self.subTest(name(sig)):
                 self.write("page.ra", SHORT_LINES)
-                shell = LoginShell(self, [PLAYER])
+                shell = JobShell(self, [PLAYER])
                 self.wait_for_key_mode()
                 os.kill(shell.job, sig)
                 self.assertEqual(shell.expect("stopped"), str(int(sig)))
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
                 shell.send(b"f")
                 self.wait_for_key_mode()
                 self.type(ESC)
                 self.assertEqual(shell.expect("job"), "0")
-                self.assertEqual(self.settings(), self.before)
+                self.assert_restored()
                 shell.close()
 
 

@@ -1,15 +1,14 @@
-"""Test cases that run the built player in a scratch folder, and on a
-pseudo-terminal of their own."""
+"""Test cases that run the built player in a scratch folder (those on a
+pseudo-terminal of their own are in testkit.terminal_rig)."""
 
 import os
 import shutil
 import subprocess
 import tempfile
-import termios
 import time
 import unittest
 
-from testkit import paths, terminal
+from testkit import paths
 from testkit.scripts import STOP_FILE
 
 # The system calls in which the player's main thread sleeps in a wait
@@ -42,12 +41,12 @@ class PlayerTestCase(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
 
-    def start(self, *args, stdin=subprocess.DEVNULL, **kwargs):
+    def start(self, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+              **kwargs):
         """Starts the player in the scratch directory, output captured."""
         p = subprocess.Popen([paths.PLAYER, *args], cwd=self.dir,
-                             env=self.env, stdin=stdin,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             **kwargs)
+                             env=self.env, stdin=stdin, stdout=stdout,
+                             stderr=subprocess.PIPE, **kwargs)
         self.processes.append(p)
         return p
 
@@ -82,42 +81,3 @@ class PlayerTestCase(unittest.TestCase):
         if p.poll() is not None:
             self.fail("the player ended early: %r" % (p.communicate(),))
 
-
-class TerminalTestCase(PlayerTestCase):
-    """A fresh pseudo-terminal per test, which passes on exactly what the
-    player writes; `before` holds its settings."""
-
-    def setUp(self):
-        super().setUp()
-        self.master, self.slave = terminal.open_terminal(
-            translate_newlines=False)
-        self.addCleanup(os.close, self.master)
-        self.addCleanup(os.close, self.slave)
-        self.before = termios.tcgetattr(self.slave)
-        self.output = b""
-
-    def settings(self):
-        return termios.tcgetattr(self.slave)
-
-    def start_on_terminal(self, *args, stdin=subprocess.DEVNULL):
-        """The player as the leader of a session whose controlling
-        terminal is the pseudo-terminal; standard input is not it."""
-        return self.start(*args, stdin=stdin,
-                          preexec_fn=terminal.controlled_by(self.slave))
-
-    def type(self, keys):
-        os.write(self.master, keys)
-
-    def read_terminal(self, quiet=0.2):
-        """All that has reached the terminal so far."""
-        self.output += terminal.read_output(self.master, quiet)
-        return self.output
-
-    def wait_for_key_mode(self, timeout=5.0):
-        lflag = terminal.wait_for_key_mode(self.slave, timeout)
-        if lflag is None:
-            self.fail("the terminal never left canonical mode")
-        return lflag
-
-    def assert_restored(self):
-        self.assertEqual(self.settings(), self.before)

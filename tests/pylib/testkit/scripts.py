@@ -16,6 +16,13 @@ def crlf(*lines):
     return "".join(line + "\r\n" for line in lines).encode("latin-1")
 
 
+# Lines of 10 ms: the player looks at the keys and the stop file after
+# each, without end.
+SHORT_LINES = crlf("TONE 440 1", "TONE 880 1")
+# One tone of ten seconds: a long wait.
+TEN_SECONDS = crlf("TONE 440 1000")
+
+
 def heard_hz(frequency):
     """The pitch sounded for a script frequency: the timer's clock divided
     by the truncated divisor."""

@@ -1,9 +1,8 @@
-"""A pseudo-terminal for the terminal tests, and a login shell on it that
-runs one command as its foreground job, the way an interactive shell with
-job control does."""
+"""A pseudo-terminal per test for the terminal tests, and a job-control
+shell on it that runs one command as a job, the way an interactive shell
+does."""
 
 import ctypes
-import errno
 import fcntl
 import os
 import select
@@ -12,11 +11,17 @@ import subprocess
 import termios
 import time
 
+from testkit import terminal
 from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER
-from testkit.terminal import LFLAG, open_terminal
 
 ESC = b"\x1b"
+CTRL_C = b"\x03"
+CTRL_Z = b"\x1a"
+# What the player writes on its terminal at the break key.
+BREAK_MARK = b"^C\r\n"
+WRITE, PPOLL = 1, 271  # system call numbers on x86-64
+PR_SET_CHILD_SUBREAPER = 36
 
 
 def in_syscall(pid):
@@ -36,12 +41,13 @@ def normalized(settings):
 
 
 class TerminalRig(PlayerTestCase):
-    """A fresh pseudo-terminal per test; `before` holds its settings."""
+    """A fresh pseudo-terminal per test, which passes on exactly what the
+    player writes; `before` holds its settings."""
 
     def setUp(self):
         super().setUp()
-        # What is read from the master is exactly what was written.
-        self.master, self.slave = open_terminal(translate_newlines=False)
+        self.master, self.slave = terminal.open_terminal(
+            translate_newlines=False)
         self.addCleanup(os.close, self.master)
         self.addCleanup(os.close, self.slave)
         self.before = self.settings()
@@ -51,8 +57,8 @@ class TerminalRig(PlayerTestCase):
     def settings(self):
         return normalized(termios.tcgetattr(self.slave))
 
-    def in_key_mode(self):
-        return not termios.tcgetattr(self.slave)[LFLAG] & termios.ICANON
+    def assert_restored(self):
+        self.assertEqual(self.settings(), self.before)
 
     def wait_for(self, condition, what, timeout=5.0):
         end = time.monotonic() + timeout
@@ -61,30 +67,30 @@ class TerminalRig(PlayerTestCase):
                 self.fail(what)
             time.sleep(0.01)
 
-    def wait_for_key_mode(self):
-        self.wait_for(self.in_key_mode, "the terminal never left canonical mode")
+    def wait_for_key_mode(self, timeout=5.0):
+        """The terminal's local modes once it reads single keys."""
+        lflag = terminal.wait_for_key_mode(self.slave, timeout)
+        if lflag is None:
+            self.fail("the terminal never left canonical mode")
+        return lflag
 
     def wait_until_restored(self, what="the settings never came back"):
         self.wait_for(lambda: self.settings() == self.before, what)
 
-    def start_on_terminal(self, *args, prepare=None, **kwargs):
-        """The player as the leader of a session on the terminal;
-        `prepare` runs in the child first."""
-        slave = self.slave
+    def start_on_terminal(self, *args, prepare=None,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
+        """The player as the leader of a session whose controlling terminal
+        is the pseudo-terminal; standard input is not it.  `prepare` runs
+        in the child first."""
+        take_terminal = terminal.controlled_by(self.slave)
 
-        def take_terminal():
+        def prepare_and_take_terminal():
             if prepare is not None:
                 prepare()
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            take_terminal()
 
-        p = subprocess.Popen([PLAYER, *args], cwd=self.dir, env=self.env,
-                             stdin=subprocess.DEVNULL,
-                             stdout=kwargs.pop("stdout", subprocess.PIPE),
-                             stderr=subprocess.PIPE, preexec_fn=take_terminal,
-                             **kwargs)
-        self.processes.append(p)
-        return p
+        return self.start(*args, stdin=stdin, stdout=stdout,
+                          preexec_fn=prepare_and_take_terminal)
 
     def type(self, keys):
         os.write(self.master, keys)
@@ -94,32 +100,33 @@ class TerminalRig(PlayerTestCase):
         count = fcntl.ioctl(self.slave, termios.TIOCINQ, b"\0\0\0\0")
         return int.from_bytes(count, "little")
 
-    def read_terminal(self, seconds=0.2):
-        end = time.monotonic() + seconds
-        while True:
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([self.master], [], [], left)[0]:
-                return self.output
-            try:
-                self.output += os.read(self.master, 4096)
-            except OSError as e:
-                if e.errno != errno.EIO:
-                    raise
-                return self.output
+    def read_terminal(self, quiet=0.2):
+        """All that has reached the terminal so far."""
+        self.output += terminal.read_output(self.master, quiet)
+        return self.output
 
-    def wait_until_sleeping(self, pid, timeout=5.0):
-        self.wait_for(lambda: in_syscall(pid) == 271,  # ppoll on x86-64
+    def wait_until_polling(self, pid, timeout=5.0):
+        """Waits until process `pid` sleeps in the wait that watches the
+        keys."""
+        self.wait_for(lambda: in_syscall(pid) == PPOLL,
                       "the player never began a wait", timeout)
 
 
-class LoginShell:
-    """A forked session leader on the test's terminal.  It runs `argv` in
-    the scratch folder as a job in a process group of its own with the
-    terminal's foreground, takes the terminal back when the job stops or
-    ends, and reaps every process the job leaves behind (it is their
-    subreaper).  Events: "stopped SIG", "job CODE", "ended PID CODE"."""
+class JobShell:
+    """A job-control shell in a forked child: the leader of a session on
+    the test's terminal that runs `argv` in the scratch folder as a job in
+    a process group of its own, started in the foreground or in the
+    background, and takes the terminal back when the job stops or ends.
+    The job's standard input is the terminal (or /dev/null without
+    `stdin_is_terminal`); its output goes to the file "out".
 
-    def __init__(self, test, argv):
+    Commands (`send`): b"f" gives the job the foreground and continues it,
+    b"b" continues it in the background.  Events (`expect`): "started PID",
+    "stopped SIG", "job CODE" at the job's end and, as a `subreaper` of
+    what the job leaves behind, "ended PID CODE" for each such process."""
+
+    def __init__(self, test, argv, foreground=True, subreaper=False,
+                 stdin_is_terminal=True):
         self.test = test
         commands_read, self.commands = os.pipe()
         self.events, events_write = os.pipe()
@@ -130,7 +137,8 @@ class LoginShell:
             try:
                 os.close(self.commands)
                 os.close(self.events)
-                self._run(argv, commands_read, events_write)
+                self._run(argv, commands_read, events_write, foreground,
+                          subreaper, stdin_is_terminal)
                 status = 0
             finally:
                 os._exit(status)
@@ -141,29 +149,20 @@ class LoginShell:
         test.addCleanup(self.close)
         self.job = int(self.expect("started"))
 
-    def _run(self, argv, commands, events):
+    def _run(self, argv, commands, events, foreground, subreaper,
+             stdin_is_terminal):
         tty = self.test.slave
-        os.setsid()
-        fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
+        terminal.controlled_by(tty)()
         signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-        ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # subreaper
+        if subreaper:
+            ctypes.CDLL(None, use_errno=True).prctl(
+                PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         job = os.fork()
         if job == 0:
-            try:
-                os.setpgid(0, 0)
-                os.tcsetpgrp(tty, os.getpid())
-                for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
-                    signal.signal(sig, signal.SIG_DFL)
-                os.chdir(self.test.dir)
-                null = os.open(os.devnull, os.O_RDWR)
-                os.dup2(tty, 0)
-                os.dup2(null, 1)
-                os.dup2(null, 2)
-                os.execve(argv[0], argv, self.test.env)
-            finally:
-                os._exit(127)
+            self._exec_job(argv, tty, foreground, stdin_is_terminal)
         os.setpgid(job, job)
-        os.tcsetpgrp(tty, job)
+        if foreground:
+            os.tcsetpgrp(tty, job)
         os.write(events, b"started %d\n" % job)
         job_alive = True
         while True:
@@ -171,6 +170,7 @@ class LoginShell:
                 command = os.read(commands, 1)
                 if command == b"f":
                     os.tcsetpgrp(tty, job)
+                if command in (b"f", b"b"):
                     os.killpg(job, signal.SIGCONT)
                 if command == b"":
                     return
@@ -192,6 +192,25 @@ class LoginShell:
             else:
                 os.write(events, b"ended %d %d\n" % (pid, code))
 
+    def _exec_job(self, argv, tty, foreground, stdin_is_terminal):
+        try:
+            os.setpgid(0, 0)
+            if foreground:
+                os.tcsetpgrp(tty, os.getpid())
+            for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
+                signal.signal(sig, signal.SIG_DFL)
+            os.chdir(self.test.dir)
+            keys = tty if stdin_is_terminal else os.open(os.devnull,
+                                                         os.O_RDONLY)
+            out = os.open("out", os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
+                          0o644)
+            os.dup2(keys, 0)
+            os.dup2(out, 1)
+            os.dup2(out, 2)
+            os.execve(argv[0], argv, self.test.env)
+        finally:
+            os._exit(127)
+
     def send(self, command):
         os.write(self.commands, command)
 
@@ -202,6 +221,10 @@ class LoginShell:
         got, _, argument = line.decode().partition(" ")
         self.test.assertEqual(got, kind, line)
         return argument
+
+    def assert_no_event(self, seconds):
+        line = self._next_line(seconds)
+        self.test.assertIsNone(line, "the job changed state")
 
     def _next_line(self, timeout):
         end = time.monotonic() + timeout
@@ -215,6 +238,11 @@ class LoginShell:
             self.pending += data
         line, _, self.pending = self.pending.partition(b"\n")
         return line
+
+    def output(self):
+        """What the job wrote to its standard output and error."""
+        with open(self.test.path("out"), "rb") as f:
+            return f.read()
 
     def close(self):
         """Kills the job's process group and the shell; once only."""
