@@ -13,6 +13,15 @@ from testkit.terminal_rig import (BREAK_MARK, CTRL_C, PPOLL, WRITE,
                                   TerminalRig, in_syscall)
 
 
+def pending_signals(pid):
+    """The signals waiting for the process, as a bit mask."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("ShdPnd:"):
+                return int(line.split()[1], 16)
+    return 0
+
+
 class BreakWhileEndingTest(TerminalRig):
     def setUp(self):
         super().setUp()
@@ -47,6 +56,11 @@ class BreakWhileEndingTest(TerminalRig):
                 self.wait_for(lambda: in_syscall(p.pid) == WRITE,
                               "the report never waited for the pipe")
                 send(p)
+                # A key typed on the terminal becomes a signal a moment
+                # later, in the kernel's own time: only once it has come
+                # may the report's write go on.
+                self.wait_for(lambda: pending_signals(p.pid),
+                              "the break never reached the player")
                 with os.fdopen(reader, "rb") as pipe:
                     pipe.read()
                 p.communicate(timeout=5)
