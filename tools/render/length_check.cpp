@@ -69,10 +69,6 @@ bool RunThroughScript(const std::string& script, uint32_t rate,
   return reported;
 }
 
-std::string Passes(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " pass" : " passes");
-}
-
 }  // namespace
 
 bool RenderFitsWav(const std::string& script, const RenderOptions& options,

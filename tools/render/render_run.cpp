@@ -17,10 +17,6 @@ void Note(const std::string& text) {
   std::fprintf(stderr, "tonescript-render: %s\n", text.c_str());
 }
 
-std::string Passes(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " pass" : " passes");
-}
-
 // A render that ends without the length it was asked for says why.
 void NoteShortRender() {
   const RenderSession& session = *run->session;
@@ -52,6 +48,10 @@ void NoteShortRender() {
 }
 
 }  // namespace
+
+std::string Passes(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " pass" : " passes");
+}
 
 void UseRenderRun(RenderRun* renderRun) { run = renderRun; }
 
