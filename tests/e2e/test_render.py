@@ -192,6 +192,82 @@ class RenderErrorTest(RenderTestCase):
         self.assertEqual(self.files(), ["s.ra"])
 
 
+class RenderLengthTest(RenderTestCase):
+    """A render too long for a WAV file is refused before anything is
+    written; its length is found by running through the script first."""
+
+    # 65,534 ms, the longest wait a line can ask for.
+    LONGEST = "WAIT 13107"
+
+    def setUp(self):
+        super().setUp()
+        # 6,553 s a pass: 41 passes at 8000 Hz are beyond the 268,434 s a
+        # WAV file holds there.
+        self.write("hundred.ra", crlf(*[self.LONGEST] * 100))
+        # 109 hours in a single pass, beyond a WAV file at any rate.
+        self.write("long.ra", crlf(*[self.LONGEST] * 6000))
+        os.mkdir(self.path("tmp"))
+        self.env["TMPDIR"] = self.path("tmp")
+        os.mkfifo(self.path("out.fifo"))
+
+    def assert_nothing_written(self):
+        self.assertEqual(self.files(),
+                         ["hundred.ra", "long.ra", "out.fifo", "tmp"])
+        self.assertEqual(os.listdir(self.path("tmp")), [])
+
+    def test_too_long_is_refused_before_any_output(self):
+        passes = ("hundred.ra: 41 passes at 8000 Hz would be longer than a "
+                  "WAV file holds: at most 2147479552 samples, 268434 s at "
+                  "8000 Hz, reached in pass 41")
+        once = ("long.ra: 1 pass at 48000 Hz would be longer than a WAV "
+                "file holds: at most 2147479552 samples, 44739 s at "
+                "48000 Hz")
+        at_8000 = ["--rate", "8000", "--passes", "41", "hundred.ra"]
+        cases = [
+            ("--passes", [*at_8000, "out.wav"], passes),
+            ("the default single pass", ["long.ra", "out.wav"], once),
+            ("--passes at the highest rate",
+             ["--rate", "192000", "--passes", "2", "hundred.ra", "out.wav"],
+             "2 passes at 192000 Hz would be longer than a WAV file holds: "
+             "at most 2147479552 samples, 11184 s at 192000 Hz, reached in "
+             "pass 2"),
+            # No reader ever opens the FIFO: a render that opened it would
+            # wait for ever.
+            ("a FIFO not opened", [*at_8000, "out.fifo"], passes),
+            ("before the output's folder is looked at",
+             [*at_8000, "nowhere/out.wav"], passes),
+        ]
+        for what, args, message in cases:
+            with self.subTest(what):
+                status, out, err = self.render(*args, timeout=30)
+                self.assertEqual((status, out), (2, ""))
+                self.assertIn(message, err)
+                self.assertIn("--seconds", err)
+                self.assert_nothing_written()
+
+    def test_too_long_writes_nothing_to_standard_output(self):
+        status, out, err = self.run_render("long.ra", "-",
+                                           stdout=subprocess.PIPE)
+        self.assertEqual((status, out), (2, b""))
+        self.assertIn("44739 s at 48000 Hz", err)
+        self.assert_nothing_written()
+
+    def test_long_but_legal_renders(self):
+        self.write("one.ra", crlf(self.LONGEST))
+        cases = [
+            ("--passes", ["--passes", "3", "one.ra"], 3 * 524272),
+            ("--seconds cuts what --passes could not hold",
+             ["--passes", "41", "--seconds", "10", "hundred.ra"], 80000),
+        ]
+        for what, args, frames in cases:
+            with self.subTest(what):
+                status, _, err = self.render("--rate", "8000", *args,
+                                             "out.wav")
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(len(self.read_wav("out.wav")[1]), frames)
+                os.remove(self.path("out.wav"))
+
+
 class RenderOutputTest(RenderTestCase):
     """The render never replaces what it is given."""
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "length_check.h"
 #include "output_target.h"
 #include "platform/core_calls.h"
 #include "player_script_name.h"
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
         tools::PlayerScriptNameWarning(options.script, opened).c_str());
   }
   if (!render::OutputIsNotScript(options.output, opened, &message)) {
+    std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
+    return BadUsage;
+  }
+  // Before the output is opened: a render too long for a WAV file is
+  // refused without writing anything.
+  if (!render::RenderFitsWav(opened, options, &message)) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
     return BadUsage;
   }

@@ -32,6 +32,15 @@ std::string SecondsHelp() {
          LongestAt(48000) + ", " + LongestAt(192000);
 }
 
+}  // namespace
+
+std::string WavLimitAt(uint32_t rate) {
+  return "at most " + std::to_string(MaxWavFrames) + " samples, " +
+         LongestAt(rate);
+}
+
+namespace {
+
 // Also refuses "nan" and "inf", which every range check lets through, and
 // a render longer than a WAV file holds, before anything is written.
 bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
@@ -40,8 +49,7 @@ bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
   } else if (!(seconds * rate <= static_cast<double>(MaxWavFrames))) {
     *message = "--seconds: " + Shown(seconds) + " s at " +
                std::to_string(rate) +
-               " Hz is longer than a WAV file holds: at most " +
-               std::to_string(MaxWavFrames) + " samples, " + LongestAt(rate);
+               " Hz is longer than a WAV file holds: " + WavLimitAt(rate);
   } else {
     return true;
   }
@@ -110,6 +118,13 @@ RenderLimits LimitsOf(const RenderOptions& options) {
     limits.endSample = std::llround(*options.seconds * options.rate);
   }
   if (!limits.passes && !limits.endSample) limits.passes = 1;
+  return limits;
+}
+
+std::optional<RenderLimits> LengthCheckLimitsOf(const RenderOptions& options) {
+  RenderLimits limits = LimitsOf(options);
+  if (limits.endSample) return std::nullopt;
+  limits.endSample = MaxWavFrames + 1;
   return limits;
 }
 

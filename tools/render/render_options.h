@@ -28,4 +28,13 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
 // --passes say otherwise.
 RenderLimits LimitsOf(const RenderOptions& options);
 
+// The limits of a timing-only run through the script that finds whether the
+// render fits in a WAV file: those asked for, ended one sample beyond what a
+// WAV file holds.  None when the options alone keep the render within it
+// (--seconds, checked by ParseRenderOptions).
+std::optional<RenderLimits> LengthCheckLimitsOf(const RenderOptions& options);
+
+// "at most 2147479552 samples, 268434 s at 8000 Hz": what a WAV file holds.
+std::string WavLimitAt(uint32_t rate);
+
 }  // namespace render

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "wav_writer.h"
+
 namespace {
 
 using render::ParseOutcome;
@@ -113,6 +115,38 @@ TEST(RenderLimits, OnceThroughUnlessToldOtherwise) {
   limits = render::LimitsOf(options);
   EXPECT_EQ(limits.passes, 4u);
   EXPECT_EQ(limits.endSample, 66150);
+}
+
+// The timing-only run before a render ends one sample beyond what a WAV
+// file holds; at 8000 Hz that is 268,434,944 ms of waits exactly.
+TEST(RenderLimits, TheLengthCheckStopsJustBeyondAWavFile) {
+  RenderOptions options;
+  options.rate = 8000;
+  options.passes = 1000;
+  std::optional<render::RenderLimits> limits =
+      render::LengthCheckLimitsOf(options);
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(limits->passes, 1000u);
+  EXPECT_EQ(limits->endSample, render::MaxWavFrames + 1);
+
+  render::RenderSession session(options.rate, *limits);
+  EXPECT_FALSE(session.ScriptOpened());
+  for (int wait = 0; wait < 4096; ++wait) ASSERT_FALSE(session.Wait(65534));
+  ASSERT_FALSE(session.Wait(7680));
+  EXPECT_EQ(session.Position(), render::MaxWavFrames) << "still fits";
+  EXPECT_TRUE(session.Wait(1));
+  EXPECT_EQ(session.End(), render::RenderEnd::EndSampleReached);
+  EXPECT_TRUE(session.Finish());
+  EXPECT_EQ(session.Position(), render::MaxWavFrames + 1);
+
+  // A single pass by default; --seconds alone keeps a render within the
+  // file, so there is nothing to check.
+  options.passes.reset();
+  EXPECT_EQ(render::LengthCheckLimitsOf(options)->passes, 1u);
+  options.seconds = 10.0;
+  EXPECT_FALSE(render::LengthCheckLimitsOf(options));
+  options.passes = 3;
+  EXPECT_FALSE(render::LengthCheckLimitsOf(options));
 }
 
 }  // namespace

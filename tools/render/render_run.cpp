@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace render {
 
 namespace {
@@ -13,10 +15,6 @@ FileFailure lastFailure;
 
 void Note(const std::string& text) {
   std::fprintf(stderr, "tonescript-render: %s\n", text.c_str());
-}
-
-std::string Passes(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " pass" : " passes");
 }
 
 // A render that ends without the length it was asked for says why.
@@ -35,7 +33,25 @@ void NoteShortRender() {
   }
 }
 
+// A timing-only run is a process of its own (see length_check.h): it ends
+// without a word and without running the program's exit handlers.
+[[noreturn]] void EndTimingRun(bool completed) {
+  if (completed) {
+    TimingReport report;
+    report.end = run->session->End();
+    report.passesDone = run->session->PassesDone();
+    // A short write is a report the starter does not take.
+    ssize_t written = write(run->timingReport, &report, sizeof report);
+    (void)written;
+  }
+  _exit(completed ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
 }  // namespace
+
+std::string Passes(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " pass" : " passes");
+}
 
 void UseRenderRun(RenderRun* renderRun) { run = renderRun; }
 
@@ -49,6 +65,7 @@ void NoteFileFailure(const char* operation, int error) {
 }
 
 void FinishRender() {
+  if (run->output == nullptr) EndTimingRun(true);
   if (!run->session->Finish()) {
     FailRender("cannot write " + run->output->Path() + ": " +
                run->output->WriteError());
@@ -60,6 +77,7 @@ void FinishRender() {
 }
 
 void FailRender(const std::string& message) {
+  if (run->output == nullptr) EndTimingRun(false);
   run->output->Discard();
   Note(message);
   std::exit(EXIT_FAILURE);

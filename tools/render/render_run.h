@@ -12,8 +12,21 @@ namespace render {
 struct RenderRun {
   std::string script;
   RenderSession* session = nullptr;
+  // None in a timing-only run, which sends a TimingReport to
+  // `timingReport` at its end instead, and ends silently on a failure.
   WavWriter* output = nullptr;
+  int timingReport = -1;
 };
+
+// How a timing-only run ended: written whole, once, by the process that
+// ran it.
+struct TimingReport {
+  RenderEnd end = RenderEnd::NotYet;
+  uint32_t passesDone = 0;
+};
+
+// "1 pass", "3 passes": for the messages.
+std::string Passes(uint32_t count);
 
 // The run the platform's services use; set once by main.
 void UseRenderRun(RenderRun* run);

@@ -21,7 +21,14 @@ RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits,
       sink_(sink),
       buffer_(ChunkFrames) {}
 
-void RenderSession::SetDivisor(uint16_t divisor) { tone_->SetDivisor(divisor); }
+RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits)
+    : RenderSession(rate, limits, nullptr, nullptr) {
+  buffer_.clear();
+}
+
+void RenderSession::SetDivisor(uint16_t divisor) {
+  if (tone_ != nullptr) tone_->SetDivisor(divisor);
+}
 
 bool RenderSession::Wait(uint16_t milliseconds) {
   if (milliseconds > 0) timelessBytes_ = 0;
@@ -56,12 +63,17 @@ bool RenderSession::Finish() {
   // The changes up to the end are in the source; its latency still holds
   // the last of their samples.
   const int64_t end = position_;
+  if (tone_ == nullptr) return true;
   RenderTo(end + static_cast<int64_t>(tone_->LatencyFrames()));
   position_ = end;
   return end_ != RenderEnd::WriteFailed;
 }
 
 void RenderSession::RenderTo(int64_t position) {
+  if (tone_ == nullptr) {
+    position_ = position;
+    return;
+  }
   const int64_t latency = static_cast<int64_t>(tone_->LatencyFrames());
   while (sourceCalls_ < position && end_ != RenderEnd::WriteFailed) {
     const std::size_t frames = static_cast<std::size_t>(

@@ -63,6 +63,10 @@ class RenderSession {
  public:
   RenderSession(uint32_t rate, const RenderLimits& limits, ToneSource* tone,
                 SampleSink* sink);
+  // Timing only: the same timeline and ends, without synthesis or output,
+  // so that a run through the script finds the render's length at the cost
+  // of reading it.
+  RenderSession(uint32_t rate, const RenderLimits& limits);
 
   // The speaker's pitch from the current sample on (0: silence).
   void SetDivisor(uint16_t divisor);
