@@ -1,0 +1,70 @@
+#include "platform/posix/audio/device_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace posix {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+// Loop bandwidth in Hz: wide at first, narrowing as 1 / (1 + seconds) to
+// the steady value.
+constexpr double StartBandwidth = 1.0;
+constexpr double SteadyBandwidth = 0.1;
+// A callback this far off the estimate is not jitter: the device stalled or
+// the machine slept.
+constexpr double StallError = 200e6;
+// The rate is never taken further than this from the nominal one, whatever
+// a burst of odd callbacks suggests.
+constexpr double MaxRateError = 0.05;
+
+}  // namespace
+
+DeviceClock::DeviceClock(double nominalRate)
+    : nominalPeriod_(1e9 / nominalRate), period_(1e9 / nominalRate) {}
+
+void DeviceClock::Reset() {
+  started_ = false;
+  period_ = nominalPeriod_;
+}
+
+void DeviceClock::Update(int64_t now, int64_t end) {
+  if (!started_ || end <= position_) {
+    started_ = true;
+    position_ = end;
+    time_ = static_cast<double>(now);
+    lockedFor_ = 0.0;
+    return;
+  }
+  double frames = static_cast<double>(end - position_);
+  double span = frames * period_;
+  double predicted = time_ + span;
+  double error = static_cast<double>(now) - predicted;
+  position_ = end;
+  if (std::fabs(error) > StallError) {
+    time_ = static_cast<double>(now);
+    lockedFor_ = 0.0;
+    return;
+  }
+  lockedFor_ += span;
+  double bandwidth = std::max(SteadyBandwidth,
+                              StartBandwidth / (1.0 + lockedFor_ * 1e-9));
+  // Adriaensen's loop coefficients for this update's interval; the
+  // interval is capped so that a long one cannot make the loop unstable.
+  double omega = std::min(2.0 * Pi * bandwidth * span * 1e-9, 0.5);
+  time_ = predicted + std::sqrt(2.0) * omega * error;
+  period_ += omega * omega * error / frames;
+  period_ = std::clamp(period_, nominalPeriod_ * (1.0 - MaxRateError),
+                       nominalPeriod_ * (1.0 + MaxRateError));
+}
+
+double DeviceClock::PositionAt(double time) const {
+  return static_cast<double>(position_) + (time - time_) / period_;
+}
+
+double DeviceClock::TimeOf(double position) const {
+  return time_ + (position - static_cast<double>(position_)) * period_;
+}
+
+}  // namespace posix
