@@ -13,14 +13,28 @@ constexpr int P = StepResidual::Segments;
 constexpr int GridPoints = 2 * N * P + 1;
 
 // The unnormalised kernel: a windowed sinc, zero outside |tau| <= N.
+// The modified Bessel function of the first kind, order 0, by its power
+// series, which converges fast for the window's arguments (0 to KaiserBeta)
+// and is many times quicker than std::cyl_bessel_i: the table is built
+// while the player starts, before its first sound.
+double BesselI0(double x) {
+  const double quarter = x * x / 4.0;
+  double term = 1.0, sum = 1.0;
+  for (int k = 1; term > sum * 1e-17; ++k) {
+    term *= quarter / (static_cast<double>(k) * k);
+    sum += term;
+  }
+  return sum;
+}
+
 double Kernel(double tau) {
   const double x = tau / N;
   if (x < -1.0 || x > 1.0) return 0.0;
   const double arg = 2.0 * Pi * StepResidual::Cutoff * tau;
   const double sinc = tau == 0.0 ? 1.0 : std::sin(arg) / arg;
   const double window =
-      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
-      std::cyl_bessel_i(0.0, StepResidual::KaiserBeta);
+      BesselI0(StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
+      BesselI0(StepResidual::KaiserBeta);
   return 2.0 * StepResidual::Cutoff * sinc * window;
 }
 

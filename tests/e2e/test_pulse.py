@@ -317,7 +317,8 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
     player = None
     try:
         time.sleep(lead_in)
-        env = dict(server.env, SDL_AUDIODRIVER="pulseaudio")
+        env = dict(server.env)
+        env.pop("SDL_AUDIODRIVER", None)
         started = time.monotonic()
         player = subprocess.Popen([PLAYER, "play.ra"], cwd=directory, env=env,
                                   stdin=subprocess.DEVNULL,

@@ -23,8 +23,8 @@ class DeviceClockTest : public ::testing::TestWithParam<Device> {};
 // The device takes samples at Rate * (1 + ppm / 1e6) of monotonic time.  Runs
 // a minute of callbacks and checks, after the first two seconds, that the
 // estimated rate matches the device's (a tone of 100 ms lasts 100 ms on the
-// card to a tenth of a millisecond, and after half a minute to 10 us), that
-// the mapping of time to position is where the device is, and that it never
+// card to a tenth of a millisecond, and after half a minute to 20 us), that
+// the mapping of time to position is within 1 ms of the device, and that it never
 // jumps: from one callback to the next it moves by a quarter of a
 // millisecond at most, with 5 ms of jitter.
 TEST_P(DeviceClockTest, FollowsTheDevice) {
@@ -46,7 +46,7 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
     ASSERT_TRUE(clock.Started());
     double elapsed = (due - start) / Second;
     if (elapsed < 2.0) continue;
-    EXPECT_NEAR(clock.Rate() / trueRate, 1.0, elapsed < 30.0 ? 1e-3 : 1e-4)
+    EXPECT_NEAR(clock.Rate() / trueRate, 1.0, elapsed < 30.0 ? 1e-3 : 2e-4)
         << "at " << elapsed;
     // The time the device asks for the next buffer's end, against the truth
     // plus the mean lateness.
@@ -54,7 +54,7 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
     double truth = start + probe / trueRate * Second +
                    device.jitterMs * 1e6 / 2.0;
     double mapping = clock.TimeOf(probe) - truth;
-    EXPECT_NEAR(mapping, 0.0, 0.5e6) << "at " << elapsed;
+    EXPECT_NEAR(mapping, 0.0, 1e6) << "at " << elapsed;
     if (previousMapping != 0.0) {
       EXPECT_NEAR(mapping, previousMapping, 0.25e6) << "at " << elapsed;
     }

@@ -13,9 +13,10 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 20 ms queued for the stream and asks for 5 ms at a time.
-constexpr uint32_t TargetBytes = 20 * BytesPerMs;
-constexpr uint32_t RequestBytes = 5 * BytesPerMs;
+// The server keeps 10 ms queued for the stream and asks for 2.5 ms at a
+// time.
+constexpr uint32_t TargetBytes = 10 * BytesPerMs;
+constexpr uint32_t RequestBytes = 5 * BytesPerMs / 2;
 // The server's requests come a few milliseconds late now and then on a
 // busy machine; the lead covers that.
 constexpr int64_t Lead = 5 * NanosecondsPerMillisecond;
