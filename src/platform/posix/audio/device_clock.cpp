@@ -24,8 +24,9 @@ constexpr double MaxRateError = 0.05;
 DeviceClock::DeviceClock(double nominalRate)
     : nominalPeriod_(1e9 / nominalRate), period_(1e9 / nominalRate) {}
 
-void DeviceClock::Reset() {
+void DeviceClock::Reset(bool calm) {
   started_ = false;
+  bandwidthScale_ = calm ? 0.05 : 1.0;
   period_ = nominalPeriod_;
 }
 
@@ -48,7 +49,8 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     return;
   }
   lockedFor_ += span;
-  double bandwidth = std::max(SteadyBandwidth,
+  double bandwidth = bandwidthScale_ *
+                     std::max(SteadyBandwidth,
                               StartBandwidth / (1.0 + lockedFor_ * 1e-9));
   // Adriaensen's loop coefficients for this update's interval; the
   // interval is capped so that a long one cannot make the loop unstable.

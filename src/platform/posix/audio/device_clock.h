@@ -24,8 +24,11 @@ class DeviceClock {
  public:
   explicit DeviceClock(double nominalRate);
 
-  // Forgets the device (a new stream starts at position 0).
-  void Reset();
+  // Forgets the device (a new stream starts at position 0).  `calm`: the
+  // device is known to be close to its nominal rate (a sound server's
+  // stream), whose callbacks come with far more jitter than a card's; the
+  // loop's bandwidth is then a twentieth.
+  void Reset(bool calm = false);
 
   // A callback at monotonic `now` (ns) that asks for samples up to stream
   // position `end` (exclusive).  A callback far off the estimate (the device
@@ -50,6 +53,7 @@ class DeviceClock {
   double time_ = 0.0;      // ... and the filtered time of it.
   double period_ = 0.0;    // ns per sample, filtered.
   double lockedFor_ = 0.0;  // ns since the loop took its phase.
+  double bandwidthScale_ = 1.0;
 };
 
 }  // namespace posix

@@ -7,8 +7,8 @@ namespace posix {
 EventPlacer::EventPlacer(double sampleRate, int64_t lead)
     : clock_(sampleRate), lead_(lead) {}
 
-void EventPlacer::Restart(int64_t lead) {
-  clock_.Reset();
+void EventPlacer::Restart(int64_t lead, bool calm) {
+  clock_.Reset(calm);
   lead_ = lead;
   bufferStart_ = 0;
   bufferFrames_ = 0;

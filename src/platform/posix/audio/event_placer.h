@@ -27,8 +27,9 @@ class EventPlacer {
   // `lead` in nanoseconds.
   EventPlacer(double sampleRate, int64_t lead);
 
-  // A new stream from position 0, with a new lead.
-  void Restart(int64_t lead);
+  // A new stream from position 0, with a new lead; `calm` as in
+  // DeviceClock::Reset.
+  void Restart(int64_t lead, bool calm = false);
 
   // Starts a buffer of `frames` samples, asked for at monotonic `now`.
   void BeginBuffer(int64_t now, std::size_t frames);

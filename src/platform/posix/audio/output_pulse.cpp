@@ -1,6 +1,8 @@
 #include "platform/posix/audio/output_pulse.h"
 
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -13,13 +15,17 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 10 ms queued for the stream and asks for 2.5 ms at a
-// time.
-constexpr uint32_t TargetBytes = 10 * BytesPerMs;
-constexpr uint32_t RequestBytes = 5 * BytesPerMs / 2;
-// The server's requests come a few milliseconds late now and then on a
-// busy machine; the lead covers that.
-constexpr int64_t Lead = 5 * NanosecondsPerMillisecond;
+// The server keeps 40 ms queued for the stream and asks for 10 ms at a
+// time.  The server's main thread, which takes the stream's data, is an
+// ordinary one: with every core busy, 10 and 20 ms ran dry now and then
+// (gaps of 2.5 to 10 ms); 40 ms never did.
+constexpr uint32_t TargetBytes = 40 * BytesPerMs;
+constexpr uint32_t RequestBytes = 10 * BytesPerMs;
+// The server's requests, and the player's own wake-ups, come a few
+// milliseconds late now and then on a busy machine (5 ms of lead left
+// changes up to 3 ms late with every core busy; 15 ms none); the lead
+// covers that.
+constexpr int64_t Lead = 15 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 
 pa_threaded_mainloop* mainloop = nullptr;
@@ -29,7 +35,21 @@ SoundEngine* engine = nullptr;
 std::atomic<int64_t> latency{20 * NanosecondsPerMillisecond};
 float buffer[MostFrames];
 
+// Where the process may, the thread that feeds the server runs before the
+// machine's ordinary work, so that a busy machine cannot starve it of the
+// few microseconds it needs every 10 ms.  Without the right it runs as
+// before.
+void RaisePriority() {
+  static thread_local bool raised = false;
+  if (raised) return;
+  raised = true;
+  sched_param parameter = {};
+  parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
+}
+
 void Write(pa_stream* target, size_t bytes, void*) {
+  RaisePriority();
   int64_t now = MonotonicNanoseconds();
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
   engine->Render(now, buffer, frames);
@@ -115,7 +135,9 @@ bool StartStream(int64_t deadline) {
 bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   int64_t deadline = MonotonicNanoseconds() + timeout;
   engine = output;
-  engine->StartStream(Lead);
+  // The server's clock is its card's, a few hundred ppm off at most; its
+  // requests come as its main thread gets to them.
+  engine->StartStream(Lead, true);
   if (Connect(deadline) && StartStream(deadline)) return true;
   ClosePulseOutput();
   return false;

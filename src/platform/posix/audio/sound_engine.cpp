@@ -46,11 +46,11 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
 // With no callback running, this thread may take the callback's part.
 // Streaming is set first: a change made meanwhile is either queued or seen
 // as the newest pitch below.
-void SoundEngine::StartStream(int64_t lead) {
+void SoundEngine::StartStream(int64_t lead, bool calm) {
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
-  placer_.Restart(lead);
+  placer_.Restart(lead, calm);
   lastCallback_.store(0);
 }
 

@@ -32,7 +32,7 @@ class SoundEngine {
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch, every later change
   // placed `lead` ns ahead of the device.
-  void StartStream(int64_t lead);
+  void StartStream(int64_t lead, bool calm = false);
   // Output's thread: the stream is gone; changes are no longer queued.
   void StopStream();
 
