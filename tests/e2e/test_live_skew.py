@@ -66,12 +66,13 @@ def play_on_skewed_device(directory, delay_ms):
 
 def unsteady_stretches(growth, rate):
     """Sample ranges in which the device itself did not keep its pace (its
-    thread was held up on a loaded machine): over half a second it took
-    more than 2 % more or fewer samples than its average rate."""
+    thread was held up on a loaded machine): over two seconds it took more
+    than 4 % more or fewer samples than its average rate (a buffer more or
+    less is 2 %)."""
     stretches = []
-    for (t0, b0), (t1, b1) in zip(growth, growth[10:]):
+    for (t0, b0), (t1, b1) in zip(growth, growth[40:]):
         local = (b1 - b0) / 4 / (t1 - t0)
-        if abs(local / rate - 1) > 0.02:
+        if abs(local / rate - 1) > 0.04:
             stretches.append((b0 / 4, b1 / 4))
     return stretches
 

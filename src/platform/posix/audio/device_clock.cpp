@@ -49,9 +49,9 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     return;
   }
   lockedFor_ += span;
-  double bandwidth = bandwidthScale_ *
-                     std::max(SteadyBandwidth,
-                              StartBandwidth / (1.0 + lockedFor_ * 1e-9));
+  double bandwidth =
+      bandwidthScale_ *
+      std::max(SteadyBandwidth, StartBandwidth / (1.0 + lockedFor_ * 1e-9));
   // Adriaensen's loop coefficients for this update's interval; the
   // interval is capped so that a long one cannot make the loop unstable.
   double omega = std::min(2.0 * Pi * bandwidth * span * 1e-9, 0.5);

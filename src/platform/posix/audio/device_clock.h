@@ -49,9 +49,9 @@ class DeviceClock {
  private:
   double nominalPeriod_;  // ns per sample at the nominal rate.
   bool started_ = false;
-  int64_t position_ = 0;   // The last update's stream position...
-  double time_ = 0.0;      // ... and the filtered time of it.
-  double period_ = 0.0;    // ns per sample, filtered.
+  int64_t position_ = 0;    // The last update's stream position...
+  double time_ = 0.0;       // ... and the filtered time of it.
+  double period_ = 0.0;     // ns per sample, filtered.
   double lockedFor_ = 0.0;  // ns since the loop took its phase.
   double bandwidthScale_ = 1.0;
 };

@@ -13,9 +13,9 @@ constexpr double Rate = 48000.0;
 constexpr double Second = 1e9;
 
 struct Device {
-  double ppm;            // How far the card's crystal is off.
-  int64_t frames;        // Per callback.
-  double jitterMs;       // Callbacks come up to this much late.
+  double ppm;       // How far the card's crystal is off.
+  int64_t frames;   // Per callback.
+  double jitterMs;  // Callbacks come up to this much late.
 };
 
 class DeviceClockTest : public ::testing::TestWithParam<Device> {};
@@ -24,8 +24,8 @@ class DeviceClockTest : public ::testing::TestWithParam<Device> {};
 // a minute of callbacks and checks, after the first two seconds, that the
 // estimated rate matches the device's (a tone of 100 ms lasts 100 ms on the
 // card to a tenth of a millisecond, and after half a minute to 20 us), that
-// the mapping of time to position is within 1 ms of the device, and that it never
-// jumps: from one callback to the next it moves by a quarter of a
+// the mapping of time to position is within 1 ms of the device, and that it
+// never jumps: from one callback to the next it moves by a quarter of a
 // millisecond at most, with 5 ms of jitter.
 TEST_P(DeviceClockTest, FollowsTheDevice) {
   const Device device = GetParam();
@@ -51,8 +51,8 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
     // The time the device asks for the next buffer's end, against the truth
     // plus the mean lateness.
     double probe = static_cast<double>(end + device.frames);
-    double truth = start + probe / trueRate * Second +
-                   device.jitterMs * 1e6 / 2.0;
+    double truth =
+        start + probe / trueRate * Second + device.jitterMs * 1e6 / 2.0;
     double mapping = clock.TimeOf(probe) - truth;
     EXPECT_NEAR(mapping, 0.0, 1e6) << "at " << elapsed;
     if (previousMapping != 0.0) {

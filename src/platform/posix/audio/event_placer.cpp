@@ -26,8 +26,8 @@ void EventPlacer::EndBuffer() {
 }
 
 std::optional<std::size_t> EventPlacer::Place(int64_t time) {
-  int64_t sample = std::llround(
-      clock_.PositionAt(static_cast<double>(time) + static_cast<double>(lead_)));
+  int64_t sample = std::llround(clock_.PositionAt(static_cast<double>(time) +
+                                                  static_cast<double>(lead_)));
   int64_t offset = sample - bufferStart_;
   if (offset >= static_cast<int64_t>(bufferFrames_)) return std::nullopt;
   if (offset > static_cast<int64_t>(lastOffset_)) {

@@ -89,14 +89,13 @@ bool ContextFailed() {
   return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
 }
 bool StreamReady() { return pa_stream_get_state(stream) == PA_STREAM_READY; }
-bool StreamFailed() {
-  return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
-}
+bool StreamFailed() { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }
 
 bool Connect(int64_t deadline) {
   mainloop = pa_threaded_mainloop_new();
   if (mainloop == nullptr) return false;
-  context = pa_context_new(pa_threaded_mainloop_get_api(mainloop), "tonescript");
+  context =
+      pa_context_new(pa_threaded_mainloop_get_api(mainloop), "tonescript");
   if (context == nullptr ||
       pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) <
           0 ||
@@ -120,9 +119,9 @@ bool StartStream(int64_t deadline) {
   bool started = false;
   if (stream != nullptr) {
     pa_stream_set_write_callback(stream, Write, nullptr);
-    auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-        PA_STREAM_AUTO_TIMING_UPDATE);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                PA_STREAM_INTERPOLATE_TIMING |
+                                                PA_STREAM_AUTO_TIMING_UPDATE);
     started = pa_stream_connect_playback(stream, nullptr, &attributes, flags,
                                          nullptr, nullptr) == 0;
   }

@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -37,11 +37,11 @@ constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
 SoundEngine* engine = nullptr;
 std::mutex lock;
 std::condition_variable changed;
-bool attempted = false;      // The first attempt to open has ended.
-bool closeWanted = false;    // The process is about to end.
-bool closed = false;         // The output's thread has closed the output.
+bool attempted = false;    // The first attempt to open has ended.
+bool closeWanted = false;  // The process is about to end.
+bool closed = false;       // The output's thread has closed the output.
 std::atomic<Output> output{Output::None};  // Set by the output's thread.
-bool capturing = false;        // SDL's disk driver writes a file.
+bool capturing = false;                    // SDL's disk driver writes a file.
 
 bool SdlNamed() {
   const char* named = getenv("SDL_AUDIODRIVER");
@@ -60,8 +60,7 @@ bool Works(Output current) {
   bool running =
       current == Output::Pulse ? PulseOutputWorks() : SdlOutputWorks();
   int64_t last = engine->LastCallback();
-  return running &&
-         (last == 0 || MonotonicNanoseconds() - last < StallTimeout);
+  return running && (last == 0 || MonotonicNanoseconds() - last < StallTimeout);
 }
 
 void Close(Output current) {
@@ -101,7 +100,8 @@ void RunOutput() {
 }
 
 int64_t OutputLatency() {
-  return output.load() == Output::Pulse ? PulseOutputLatency() : SdlOutputLatency();
+  return output.load() == Output::Pulse ? PulseOutputLatency()
+                                        : SdlOutputLatency();
 }
 
 void Pause(int64_t nanoseconds) {

@@ -2,8 +2,8 @@
 
 #include <time.h>
 
-#include "platform/posix/monotonic.h"
 #include "platform/posix/audio/speaker_render.h"
+#include "platform/posix/monotonic.h"
 
 namespace posix {
 

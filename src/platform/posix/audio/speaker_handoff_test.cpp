@@ -176,8 +176,8 @@ TEST_F(SpeakerStream, ChangesKeepTheirSpacingToTheSample) {
   std::vector<int64_t> samples = ChangeSamples();
   ASSERT_EQ(samples.size(), std::size(waits) + 1);
   for (std::size_t index = 0; index < std::size(waits); ++index) {
-    EXPECT_NEAR(samples[index + 1] - samples[index], waits[index] * SamplesPerMs,
-                SamplesPerMs)
+    EXPECT_NEAR(samples[index + 1] - samples[index],
+                waits[index] * SamplesPerMs, SamplesPerMs)
         << "tone " << index;
   }
   EXPECT_EQ(synth_.changes.back().divisor, 0);
