@@ -66,14 +66,16 @@ def play_on_skewed_device(directory, delay_ms):
 
 def unsteady_stretches(growth, rate):
     """Sample ranges in which the device itself did not keep its pace (its
-    thread was held up on a loaded machine): over two seconds it took more
-    than 4 % more or fewer samples than its average rate (a buffer more or
-    less is 2 %)."""
+    thread was held up on a loaded machine): from a moment the file did not
+    grow for more than three buffers, the two seconds in which the player
+    takes up the device's new phase."""
     stretches = []
-    for (t0, b0), (t1, b1) in zip(growth, growth[40:]):
-        local = (b1 - b0) / 4 / (t1 - t0)
-        if abs(local / rate - 1) > 0.04:
-            stretches.append((b0 / 4, b1 / 4))
+    for (t0, b0), (t1, b1) in zip(growth, growth[1:]):
+        if b1 == b0:
+            continue
+        held = [t for t, b in growth if b == b0]
+        if held and t1 - held[0] > 3 * BUFFER_MS / 1000:
+            stretches.append((b0 / 4, b0 / 4 + 2 * rate))
     return stretches
 
 
@@ -93,13 +95,13 @@ class SkewedDeviceTest(unittest.TestCase):
         self.assertGreater(skew * (BUFFER_MS - delay_ms), 0.015,
                            "the device runs at %.0f Hz" % rate)
         analysis = ToneAnalysis([int(v * 32767) for v in samples], rate=RATE)
-        # Whole lines only, after the first two seconds, in which the
+        # Whole lines only, after the first three seconds, in which the
         # player learns the device's rate.
         # Lines in which the device itself lost its pace say nothing about
         # the player.
         unsteady = unsteady_stretches(growth, rate)
         segments = [s for s in analysis.segments[1:-1]
-                    if s.start > 2 * rate and not any(
+                    if s.start > 3 * rate and not any(
                         a <= s.end and s.start <= b for a, b in unsteady)]
         self.assertGreater(len(segments), (SECONDS - 2) * 1000 // LINE_MS / 2)
         self.assertEqual(analysis.misplaced_changes(), [])

@@ -12,6 +12,8 @@ constexpr double Pi = 3.14159265358979323846;
 // the steady value.
 constexpr double StartBandwidth = 1.0;
 constexpr double SteadyBandwidth = 0.1;
+// How long the rate is measured before the loop takes it over.
+constexpr double MeasureFor = 300e6;
 // A callback this far off the estimate is not jitter: the device stalled or
 // the machine slept.
 constexpr double StallError = 200e6;
@@ -36,6 +38,9 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     position_ = end;
     time_ = static_cast<double>(now);
     lockedFor_ = 0.0;
+    firstTime_ = time_;
+    firstPosition_ = end;
+    measured_ = false;
     return;
   }
   double frames = static_cast<double>(end - position_);
@@ -49,6 +54,19 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     return;
   }
   lockedFor_ += span;
+  if (!measured_ && bandwidthScale_ == 1.0 && lockedFor_ >= MeasureFor) {
+    // The device's rate straight from the callbacks so far, far closer than
+    // the loop has come by now on a card several per cent off: the loop
+    // goes on from there, and from the phase of the line through them.
+    measured_ = true;
+    double measured = (static_cast<double>(now) - firstTime_) /
+                      static_cast<double>(end - firstPosition_);
+    if (std::fabs(measured / nominalPeriod_ - 1.0) < MaxRateError) {
+      period_ = measured;
+      time_ = static_cast<double>(now);
+      return;
+    }
+  }
   double bandwidth =
       bandwidthScale_ *
       std::max(SteadyBandwidth, StartBandwidth / (1.0 + lockedFor_ * 1e-9));

@@ -54,6 +54,11 @@ class DeviceClock {
   double period_ = 0.0;     // ns per sample, filtered.
   double lockedFor_ = 0.0;  // ns since the loop took its phase.
   double bandwidthScale_ = 1.0;
+  // The first update since the loop took its phase, and whether the rate
+  // has been measured from there.
+  double firstTime_ = 0.0;
+  int64_t firstPosition_ = 0;
+  bool measured_ = false;
 };
 
 }  // namespace posix
