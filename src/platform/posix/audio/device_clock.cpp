@@ -13,7 +13,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double StartBandwidth = 1.0;
 constexpr double SteadyBandwidth = 0.1;
 // How long the rate is measured before the loop takes it over.
-constexpr double MeasureFor = 300e6;
+constexpr double MeasureFor = 600e6;
+constexpr int MeasureFrom = 3;
 // A callback this far off the estimate is not jitter: the device stalled or
 // the machine slept.
 constexpr double StallError = 200e6;
@@ -38,8 +39,7 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     position_ = end;
     time_ = static_cast<double>(now);
     lockedFor_ = 0.0;
-    firstTime_ = time_;
-    firstPosition_ = end;
+    updates_ = 0;
     measured_ = false;
     return;
   }
@@ -54,7 +54,13 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     return;
   }
   lockedFor_ += span;
-  if (!measured_ && bandwidthScale_ == 1.0 && lockedFor_ >= MeasureFor) {
+  if (++updates_ == MeasureFrom) {
+    // A device's first buffers come in a burst while its thread starts up.
+    firstTime_ = static_cast<double>(now);
+    firstPosition_ = end;
+  }
+  if (!measured_ && updates_ > MeasureFrom && bandwidthScale_ == 1.0 &&
+      lockedFor_ >= MeasureFor) {
     // The device's rate straight from the callbacks so far, far closer than
     // the loop has come by now on a card several per cent off: the loop
     // goes on from there, and from the phase of the line through them.

@@ -59,6 +59,7 @@ class DeviceClock {
   double firstTime_ = 0.0;
   int64_t firstPosition_ = 0;
   bool measured_ = false;
+  int updates_ = 0;
 };
 
 }  // namespace posix
