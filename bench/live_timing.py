@@ -1,20 +1,30 @@
 #!/usr/bin/env python3
 """Live timing of the player on a PulseAudio null sink: segment-length error
-and drift over a long script, CPU share while a long WAIT plays, and the
-time from start-up to the first sample.
+and drift over a long script, the time from start-up to the first sound
+(median and worst of 15), the CPU of the player and of the server for it
+while a long tone plays, side by side with sox playing the same tone, the
+time SIGTERM takes with the server frozen, and the drift on a sound card
+2.5 % fast (SDL's disk driver paced at 39 ms per 40 ms buffer) over
+SKEW_MINUTES.
 
-Usage: live_timing.py BUILD_DIR [LINES]   (prints a table; exit 77 when no
-PulseAudio server can run here)
+Usage: live_timing.py BUILD_DIR [LINES [SKEW_MINUTES]]   (prints a table;
+exit 77 when no PulseAudio server can run here; SKEW_MINUTES 0 skips that
+part, default 10)
 """
 
+import array
 import os
 import shutil
+import signal
+import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
+# The helpers the tests use too.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "tests", "e2e"))
+                                "..", "tests", "pylib"))
 
 PITCHES = [440, 660, 523, 880, 587, 1000, 349]
 
@@ -61,19 +71,145 @@ def measure_segments(tp, directory, server, lines):
     return errors, total - sum(waits), first_sound
 
 
+def cpu_share(pids, seconds):
+    before = [cpu_seconds(pid) for pid in pids]
+    at = time.monotonic()
+    time.sleep(seconds)
+    spent = time.monotonic() - at
+    return [(cpu_seconds(pid) - b) / spent for pid, b in zip(pids, before)]
+
+
 def measure_cpu(tp, directory, server, seconds=5.0):
+    """(player, server) CPU shares while the player sounds a long tone."""
     share = []
 
     def sample(player):
         time.sleep(1.0)  # past the start-up
-        before, at = cpu_seconds(player.pid), time.monotonic()
-        time.sleep(seconds)
-        share.append((cpu_seconds(player.pid) - before) /
-                     (time.monotonic() - at))
+        share.append(cpu_share([player.pid, server.process.pid], seconds))
 
     tp.play_and_record(directory, server, tp.crlf("TONE 440 6000"), 0,
                        on_started=sample)
     return share[0]
+
+
+def measure_sox_cpu(server, seconds=5.0):
+    """(sox, server) CPU shares while sox plays a 440 Hz square."""
+    if shutil.which("sox") is None:
+        return None
+    sox = subprocess.Popen(
+        ["sox", "-q", "-n", "-t", "pulseaudio", tp_sink(), "synth", "60",
+         "square", "440", "vol", "0.25"],
+        env=server.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        return cpu_share([sox.pid, server.process.pid], seconds)
+    finally:
+        sox.terminate()
+        sox.wait()
+
+
+def tp_sink():
+    import testkit.pulse
+    return testkit.pulse.SINK
+
+
+def measure_first_sound(tp, directory, server, runs=15):
+    firsts = []
+    for _ in range(runs):
+        samples, origin, started = tp.play_and_record(
+            directory, server, tp.crlf("TONE 440 30"), 0.5, lead_in=0.2)
+        analysis = tp.ToneAnalysis(samples)
+        if analysis.onset is not None:
+            firsts.append(origin + analysis.onset / tp.RATE - started)
+    return firsts
+
+
+def measure_frozen_sigterm(tp, directory, server):
+    """Seconds from SIGTERM to the player's end with the server stopped
+    (SIGSTOP), and its exit status."""
+    with open(os.path.join(directory, "play.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 440 100"))
+    env = dict(server.env)
+    env.pop("SDL_AUDIODRIVER", None)
+    os.kill(server.process.pid, signal.SIGSTOP)
+    try:
+        player = subprocess.Popen([tp.PLAYER, "play.ra"], cwd=directory,
+                                  env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        at = time.monotonic()
+        player.send_signal(signal.SIGTERM)
+        try:
+            player.wait(10)
+        except subprocess.TimeoutExpired:
+            player.kill()
+            player.wait()
+            return None, None
+        return time.monotonic() - at, player.returncode
+    finally:
+        os.kill(server.process.pid, signal.SIGCONT)
+
+
+def change_positions(tp, samples, rate):
+    analysis = tp.ToneAnalysis(samples, rate=rate)
+    return [s.start for s in analysis.segments[1:]]
+
+
+def measure_skew_drift(tp, directory, minutes, delay_ms=39):
+    """On the disk driver paced at `delay_ms` per 40 ms buffer, plays 100 ms
+    lines for `minutes`; gives the device's rate, the drift of the sound
+    against the script at the end, and the worst line length then (both in
+    ms of real time on the device)."""
+    capture = os.path.join(directory, "skew.raw")
+    with open(os.path.join(directory, "skew.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 500 10", "TONE 1000 10"))
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture,
+               SDL_DISKAUDIODELAY=str(delay_ms))
+    player = subprocess.Popen([tp.PLAYER, "skew.ra"], cwd=directory, env=env,
+                              stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    growth = []
+    end = time.monotonic() + minutes * 60
+    while time.monotonic() < end and player.poll() is None:
+        try:
+            growth.append((time.monotonic(), os.path.getsize(capture)))
+        except OSError:
+            pass
+        time.sleep(0.5)
+    player.send_signal(signal.SIGTERM)
+    player.wait(10)
+    growth = [g for g in growth if g[1] > 0][4:]
+    (t0, b0), (t1, b1) = growth[0], growth[-1]
+    rate = (b1 - b0) / 4 / (t1 - t0)
+    window = int(10 * tp.RATE) * 4
+
+    def read(offset):
+        with open(capture, "rb") as f:
+            f.seek(offset)
+            data = f.read(window)
+        samples = array.array("f")
+        samples.frombytes(data[:len(data) // 4 * 4])
+        return [int(v * 32767) for v in samples]
+
+    size = os.path.getsize(capture)
+    first_at = 2 * tp.RATE * 4  # past the estimate's settling
+    last_at = (size - window - tp.RATE * 4) // 4 * 4
+    early = [first_at // 4 + p for p in change_positions(tp, read(first_at),
+                                                         tp.RATE)]
+    late = [last_at // 4 + p for p in change_positions(tp, read(last_at),
+                                                       tp.RATE)]
+    os.remove(capture)
+    # Changes come every 100 ms of the script: the sound's elapsed time
+    # between the first change seen early and each change late, against a
+    # whole number of lines.
+    span_ms = (late[-1] - early[0]) / rate * 1000
+    lines = round(span_ms / 100)
+    drift = span_ms - lines * 100
+    lengths = [(b - a) / rate * 1000 for a, b in zip(late, late[1:])]
+    return rate, drift, max(abs(ms - 100) for ms in lengths)
 
 
 def main():
@@ -81,7 +217,8 @@ def main():
         raise SystemExit(__doc__)
     os.environ["TONESCRIPT_BUILD"] = sys.argv[1]
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    import test_pulse as tp
+    skew_minutes = float(sys.argv[3]) if len(sys.argv) > 3 else 10
+    import testkit.pulse as tp
     directory = tempfile.mkdtemp(prefix="tonescript-live-")
     server = tp.PulseServer(directory)
     try:
@@ -90,11 +227,17 @@ def main():
         except tp.ServerUnavailable as reason:
             print("live timing skipped: no PulseAudio server: %s" % reason)
             return 77
-        errors, drift, first_sound = measure_segments(tp, directory, server,
-                                                      lines)
+        errors, drift, _ = measure_segments(tp, directory, server, lines)
+        firsts = measure_first_sound(tp, directory, server)
         cpu = measure_cpu(tp, directory, server)
+        sox_cpu = measure_sox_cpu(server)
+        frozen, status = measure_frozen_sigterm(tp, directory, server)
     finally:
         server.stop()
+    try:
+        skew = (measure_skew_drift(tp, directory, skew_minutes)
+                if skew_minutes > 0 else None)
+    finally:
         shutil.rmtree(directory, ignore_errors=True)
     print("Live output on a PulseAudio null sink (48 kHz, recorded from its "
           "monitor)")
@@ -105,9 +248,29 @@ def main():
                               percentile(errors, 0.99)))
     print("%-44s %7.3f ms" % ("segment-length error max", max(errors)))
     print("%-44s %+7.3f ms" % ("drift over %d lines" % lines, drift))
-    print("%-44s %7.2f %%" % ("CPU share while a long WAIT plays", cpu * 100))
-    print("%-44s %7.1f ms" % ("start-up to first sample (upper bound)",
-                              first_sound * 1000))
+    print("%-44s %7.1f ms" % ("start-up to first sound, median of %d"
+                              % len(firsts), statistics.median(firsts) * 1000))
+    print("%-44s %7.1f ms" % ("start-up to first sound, max",
+                              max(firsts) * 1000))
+    print("%-44s %7.2f %%" % ("CPU while a long tone plays: player",
+                              cpu[0] * 100))
+    print("%-44s %7.2f %%" % ("  the server for it", cpu[1] * 100))
+    if sox_cpu is not None:
+        print("%-44s %7.2f %%" % ("sox playing the same tone: sox",
+                                  sox_cpu[0] * 100))
+        print("%-44s %7.2f %%" % ("  the server for it", sox_cpu[1] * 100))
+    if frozen is not None:
+        print("%-44s %7.1f ms" % ("SIGTERM to exit, server frozen (status %d)"
+                                  % status, frozen * 1000))
+    else:
+        print("%-44s %10s" % ("SIGTERM to exit, server frozen", "hangs"))
+    if skew is not None:
+        rate, skew_drift, worst = skew
+        print("Device 2.5 %% fast (disk driver, %.0f Hz), %g minutes of 100 ms "
+              "lines" % (rate, skew_minutes))
+        print("%-44s %+7.2f ms" % ("drift of the sound against the script",
+                                   skew_drift))
+        print("%-44s %7.2f ms" % ("line-length error at the end, max", worst))
     return 0
 
 

@@ -12,22 +12,19 @@ constexpr int P = StepResidual::Segments;
 // Grid points tau_m = -N + m / P, m = 0..GridPoints-1, span the kernel.
 constexpr int GridPoints = 2 * N * P + 1;
 
-// The modified Bessel function of order 0 of the Kaiser window: the
-// standard library's where it has the special functions (libstdc++), else
-// its power series, which at x <= 14 converges to double precision within
-// 40 terms (emscripten's libc++ lacks them).
+// The modified Bessel function of the first kind, order 0, by its power
+// series, which converges fast for the window's arguments (0 to KaiserBeta)
+// and is many times quicker than std::cyl_bessel_i: the table is built
+// while the player starts, before its first sound.  The same series runs in
+// every build (the browser's too), so every build makes the same samples.
 double BesselI0(double x) {
-#if defined(__cpp_lib_math_special_functions) || defined(__GLIBCXX__)
-  return std::cyl_bessel_i(0.0, x);
-#else
-  const double quarterSquare = x * x / 4;
+  const double quarter = x * x / 4.0;
   double term = 1.0, sum = 1.0;
-  for (int k = 1; k < 60 && term > sum * 1e-17; ++k) {
-    term *= quarterSquare / (static_cast<double>(k) * k);
+  for (int k = 1; term > sum * 1e-17; ++k) {
+    term *= quarter / (static_cast<double>(k) * k);
     sum += term;
   }
   return sum;
-#endif
 }
 
 // The unnormalised kernel: a windowed sinc, zero outside |tau| <= N.

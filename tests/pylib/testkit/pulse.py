@@ -16,12 +16,19 @@ from testkit.processes import stop_process
 from testkit.recordings import s16_samples
 from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 
-__all__ = ["RATE", "SINK", "ServerUnavailable", "PulseServer",
+__all__ = ["RATE", "SINK", "PLAYER", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
            "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
            "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process"]
 
 RATE = PLAYER_RATE
 SINK = "tst"
+PLAYER = paths.PLAYER
+
+# One pass: 200 ms at 440, 100 ms at 880 (a TONE and a WAIT), 10 ms at 660,
+# 120 ms at 1000, 30 ms at 523.
+PASS_SCRIPT = crlf("TONE 440 20", "TONE 880 5", "WAIT 5", "TONE 660 1",
+                   "TONE 1000 12", "TONE 523 3")
+PASS_TONES = [(440, 200), (880, 100), (660, 10), (1000, 120), (523, 30)]
 
 
 class ServerUnavailable(Exception):
@@ -139,7 +146,10 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
     player = None
     try:
         time.sleep(lead_in)
-        env = dict(server.env, SDL_AUDIODRIVER="pulseaudio")
+        # The player finds the server itself; an SDL driver named here
+        # would take its place.
+        env = dict(server.env)
+        env.pop("SDL_AUDIODRIVER", None)
         started = time.monotonic()
         player = subprocess.Popen([paths.program("tonescript"), "play.ra"],
                                   cwd=directory, env=env,

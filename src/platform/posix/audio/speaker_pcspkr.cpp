@@ -1,4 +1,4 @@
-#include "platform/posix/speaker_pcspkr.h"
+#include "platform/posix/audio/speaker_pcspkr.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,14 +1,14 @@
 // The speaker services: the PC speaker where the kernel offers one the user
-// may write, otherwise the sound card through SDL.  Chosen once, at
+// may write, otherwise the sound card (sound_card.h).  Chosen once, at
 // start-up, without a word: either way the player sounds the same script.
+#include "platform/posix/audio/sound_card.h"
 #include "platform/posix/speaker_output.h"
-#include "platform/posix/speaker_pcspkr.h"
-#include "platform/posix/speaker_sdl.h"
+#include "platform/posix/audio/speaker_pcspkr.h"
 #include "platform/speaker.h"
 
 namespace {
 
-enum class Driver { None, PcSpeaker, Sdl };
+enum class Driver { None, PcSpeaker, SoundCard };
 
 Driver driver = Driver::None;
 posix::PcSpeaker pcSpeaker(-1);
@@ -18,8 +18,8 @@ void Set(uint16_t divisor) {
     case Driver::PcSpeaker:
       pcSpeaker.Set(divisor);
       break;
-    case Driver::Sdl:
-      posix::SetSdlSpeaker(divisor);
+    case Driver::SoundCard:
+      posix::SetSoundCard(divisor);
       break;
     case Driver::None:
       break;
@@ -33,8 +33,9 @@ void PlatformOpenSpeaker() {
   if (descriptor >= 0) {
     pcSpeaker = posix::PcSpeaker(descriptor);
     driver = Driver::PcSpeaker;
-  } else if (posix::OpenSdlSpeaker()) {
-    driver = Driver::Sdl;
+  } else {
+    posix::OpenSoundCard();
+    driver = Driver::SoundCard;
   }
 }
 
@@ -46,9 +47,10 @@ namespace posix {
 
 // The PC speaker goes on sounding after the process ends, as it does on a
 // PC after a break or an error; only the orderly stop silences it, through
-// PlatformSpeakerOff.  A sound card falls silent with the process.
+// PlatformSpeakerOff.  A sound card falls silent with the process, after
+// the orderly stop once the last line has played out.
 void CloseSpeakerBeforeExit() {
-  if (driver == Driver::Sdl) CloseSdlSpeaker();
+  if (driver == Driver::SoundCard) CloseSoundCardBeforeExit();
 }
 
 // A stopped process must not leave the PC speaker sounding with nobody to

@@ -6,31 +6,63 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/event_placer.h"
-#include "platform/posix/speaker_events.h"
-#include "platform/posix/speaker_render.h"
+#include "platform/posix/audio/event_placer.h"
+#include "platform/posix/audio/speaker_events.h"
+#include "platform/posix/audio/speaker_render.h"
 
 namespace {
 
+using posix::PushResult;
 using posix::SpeakerEvent;
 
 TEST(SpeakerEventRing, KeepsOrderAcrossWrapAround) {
   posix::SpeakerEventRing<4> ring;
   SpeakerEvent event;
-  EXPECT_FALSE(ring.Peek(&event));
+  EXPECT_FALSE(ring.Take(&event));
   for (int round = 0; round < 3; ++round) {
     for (uint16_t divisor = 1; divisor <= 4; ++divisor) {
-      EXPECT_TRUE(ring.Push({round, divisor}));
+      EXPECT_EQ(ring.Push({round * 10 + divisor, divisor}), PushResult::Pushed);
     }
-    EXPECT_FALSE(ring.Push({round, 99})) << "full";
+    EXPECT_EQ(ring.Push({round * 10 + 5, 99}), PushResult::Full);
     for (uint16_t divisor = 1; divisor <= 4; ++divisor) {
-      ASSERT_TRUE(ring.Peek(&event));
-      EXPECT_EQ(event.Time, round);
+      ASSERT_TRUE(ring.Take(&event));
+      EXPECT_EQ(event.Time, round * 10 + divisor);
       EXPECT_EQ(event.Divisor, divisor);
-      ring.Pop();
     }
-    EXPECT_FALSE(ring.Peek(&event));
+    EXPECT_FALSE(ring.Take(&event));
+    EXPECT_TRUE(ring.Empty());
   }
+}
+
+// Thousands of zero-length lines at one moment take one slot, and the
+// pitch after them is the last one's; a later change has its own slot.
+TEST(SpeakerEventRing, ChangesAtOneMomentMergeIntoTheLast) {
+  posix::SpeakerEventRing<4> ring;
+  constexpr int64_t Window = 20;
+  for (int index = 0; index < 5000; ++index) {
+    uint16_t divisor = index % 2 ? 3977 : 1988;
+    ASSERT_NE(ring.Push({1000 + index % 3, divisor}, Window), PushResult::Full);
+  }
+  ASSERT_EQ(ring.Push({1000, 1193}, Window), PushResult::Merged);
+  EXPECT_EQ(ring.Push({1000 + Window, 500}, Window), PushResult::Pushed);
+  SpeakerEvent event;
+  ASSERT_TRUE(ring.Take(&event));
+  EXPECT_EQ(event.Time, 1000);
+  EXPECT_EQ(event.Divisor, 1193);
+  ASSERT_TRUE(ring.Take(&event));
+  EXPECT_EQ(event.Divisor, 500);
+  EXPECT_FALSE(ring.Take(&event));
+}
+
+// A merge into an event the callback has just taken is pushed anew.
+TEST(SpeakerEventRing, MergeAfterTheTakeIsNotLost) {
+  posix::SpeakerEventRing<4> ring;
+  ring.Push({1000, 1}, 20);
+  SpeakerEvent event;
+  ASSERT_TRUE(ring.Take(&event));
+  EXPECT_EQ(ring.Push({1005, 2}, 20), PushResult::Pushed);
+  ASSERT_TRUE(ring.Take(&event));
+  EXPECT_EQ(event.Divisor, 2);
 }
 
 TEST(SpeakerEventRing, HandsOverBetweenThreads) {
@@ -38,16 +70,18 @@ TEST(SpeakerEventRing, HandsOverBetweenThreads) {
   posix::SpeakerEventRing<64> ring;
   std::thread producer([&] {
     for (int index = 0; index < Count;) {
-      if (ring.Push({index, static_cast<uint16_t>(index)})) ++index;
+      if (ring.Push({index, static_cast<uint16_t>(index)}) ==
+          PushResult::Pushed) {
+        ++index;
+      }
     }
   });
   int expected = 0;
   while (expected < Count) {
     SpeakerEvent event;
-    if (!ring.Peek(&event)) continue;
+    if (!ring.Take(&event)) continue;
     ASSERT_EQ(event.Time, expected);
     ASSERT_EQ(event.Divisor, static_cast<uint16_t>(expected));
-    ring.Pop();
     ++expected;
   }
   producer.join();
@@ -71,8 +105,8 @@ struct RecordingSynth {
 constexpr int64_t Ms = 1000000;
 constexpr double Rate = 48000.0;
 constexpr int64_t SamplesPerMs = 48;
-constexpr int64_t Lead = 30 * SamplesPerMs;
-constexpr int64_t MaxLead = 500 * SamplesPerMs;
+constexpr int64_t Lead = 30 * Ms;
+constexpr int64_t LeadSamples = 30 * SamplesPerMs;
 constexpr std::size_t Frames = 240;
 
 // A player that changes the tone at given times and a device that asks for
@@ -87,7 +121,7 @@ class SpeakerStream : public ::testing::Test {
   // The device asks for a buffer at `now`.
   void Callback(int64_t now) {
     while (next_ < pending_.size() && pending_[next_].Time <= now) {
-      ASSERT_TRUE(ring_.Push(pending_[next_++]));
+      ASSERT_EQ(ring_.Push(pending_[next_++]), PushResult::Pushed);
     }
     float out[Frames];
     posix::RenderSpeakerBuffer(ring_, placer_, synth_, now, out, Frames);
@@ -110,22 +144,25 @@ class SpeakerStream : public ::testing::Test {
   }
 
   posix::SpeakerEventRing<64> ring_;
-  posix::EventPlacer placer_{Rate, Lead, MaxLead};
+  posix::EventPlacer placer_{Rate, Lead};
   RecordingSynth synth_;
   std::vector<SpeakerEvent> pending_;
   std::size_t next_ = 0;
   int64_t buffers_ = 0;
 };
 
+// The first buffer is asked for at 1000 ms: its end is the sample due then.
 TEST_F(SpeakerStream, FirstChangeSoundsOneLeadAfterItWasMade) {
   Change(1000 * Ms, 2712);
   Run(1000 * Ms, 1100 * Ms, 5 * Ms);
   ASSERT_EQ(synth_.changes.size(), 1u);
-  EXPECT_EQ(synth_.changes[0].sample, Lead);
+  EXPECT_EQ(synth_.changes[0].sample,
+            static_cast<int64_t>(Frames) + LeadSamples);
   EXPECT_EQ(synth_.changes[0].divisor, 2712);
 }
 
-// Every tone lasts its wait to the sample, however the callbacks fall.
+// Every tone lasts its wait to within a millisecond, however the callbacks
+// fall (here: every other one 3 ms late, from the start).
 TEST_F(SpeakerStream, ChangesKeepTheirSpacingToTheSample) {
   const int64_t waits[] = {50, 1, 1, 3, 200, 7, 1000, 2};
   int64_t time = 2000 * Ms + 123456;  // Between two callbacks.
@@ -139,7 +176,8 @@ TEST_F(SpeakerStream, ChangesKeepTheirSpacingToTheSample) {
   std::vector<int64_t> samples = ChangeSamples();
   ASSERT_EQ(samples.size(), std::size(waits) + 1);
   for (std::size_t index = 0; index < std::size(waits); ++index) {
-    EXPECT_EQ(samples[index + 1] - samples[index], waits[index] * SamplesPerMs)
+    EXPECT_NEAR(samples[index + 1] - samples[index],
+                waits[index] * SamplesPerMs, SamplesPerMs)
         << "tone " << index;
   }
   EXPECT_EQ(synth_.changes.back().divisor, 0);
@@ -170,7 +208,7 @@ TEST_F(SpeakerStream, StalledDeviceStartsAfresh) {
   std::vector<int64_t> samples = ChangeSamples();
   ASSERT_EQ(samples.size(), 3u);
   EXPECT_GE(samples[1], resumedAt);
-  EXPECT_LE(samples[1], resumedAt + Lead);
+  EXPECT_LE(samples[1], resumedAt + static_cast<int64_t>(Frames) + LeadSamples);
   EXPECT_EQ(samples[2] - samples[1], 20 * SamplesPerMs);
 }
 

@@ -1,6 +1,6 @@
 // The PC speaker's event stream, written to a plain file standing in for
 // the device, and its discovery, which no plain file passes.
-#include "platform/posix/speaker_pcspkr.h"
+#include "platform/posix/audio/speaker_pcspkr.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

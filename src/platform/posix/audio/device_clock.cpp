@@ -1,0 +1,96 @@
+#include "platform/posix/audio/device_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace posix {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+// Loop bandwidth in Hz: wide at first, narrowing as 1 / (1 + seconds) to
+// the steady value.
+constexpr double StartBandwidth = 1.0;
+constexpr double SteadyBandwidth = 0.1;
+// How long the rate is measured before the loop takes it over.
+constexpr double MeasureFor = 600e6;
+constexpr int MeasureFrom = 3;
+// A callback this far off the estimate is not jitter: the device stalled or
+// the machine slept.
+constexpr double StallError = 200e6;
+// The rate is never taken further than this from the nominal one, whatever
+// a burst of odd callbacks suggests.
+constexpr double MaxRateError = 0.05;
+
+}  // namespace
+
+DeviceClock::DeviceClock(double nominalRate)
+    : nominalPeriod_(1e9 / nominalRate), period_(1e9 / nominalRate) {}
+
+void DeviceClock::Reset(bool calm) {
+  started_ = false;
+  bandwidthScale_ = calm ? 0.05 : 1.0;
+  period_ = nominalPeriod_;
+}
+
+void DeviceClock::Update(int64_t now, int64_t end) {
+  if (!started_ || end <= position_) {
+    started_ = true;
+    position_ = end;
+    time_ = static_cast<double>(now);
+    lockedFor_ = 0.0;
+    updates_ = 0;
+    measured_ = false;
+    return;
+  }
+  double frames = static_cast<double>(end - position_);
+  double span = frames * period_;
+  double predicted = time_ + span;
+  double error = static_cast<double>(now) - predicted;
+  position_ = end;
+  if (std::fabs(error) > StallError) {
+    time_ = static_cast<double>(now);
+    lockedFor_ = 0.0;
+    return;
+  }
+  lockedFor_ += span;
+  if (++updates_ == MeasureFrom) {
+    // A device's first buffers come in a burst while its thread starts up.
+    firstTime_ = static_cast<double>(now);
+    firstPosition_ = end;
+  }
+  if (!measured_ && updates_ > MeasureFrom && bandwidthScale_ == 1.0 &&
+      lockedFor_ >= MeasureFor) {
+    // The device's rate straight from the callbacks so far, far closer than
+    // the loop has come by now on a card several per cent off: the loop
+    // goes on from there, and from the phase of the line through them.
+    measured_ = true;
+    double measured = (static_cast<double>(now) - firstTime_) /
+                      static_cast<double>(end - firstPosition_);
+    if (std::fabs(measured / nominalPeriod_ - 1.0) < MaxRateError) {
+      period_ = measured;
+      time_ = static_cast<double>(now);
+      return;
+    }
+  }
+  double bandwidth =
+      bandwidthScale_ *
+      std::max(SteadyBandwidth, StartBandwidth / (1.0 + lockedFor_ * 1e-9));
+  // Adriaensen's loop coefficients for this update's interval; the
+  // interval is capped so that a long one cannot make the loop unstable.
+  double omega = std::min(2.0 * Pi * bandwidth * span * 1e-9, 0.5);
+  time_ = predicted + std::sqrt(2.0) * omega * error;
+  period_ += omega * omega * error / frames;
+  period_ = std::clamp(period_, nominalPeriod_ * (1.0 - MaxRateError),
+                       nominalPeriod_ * (1.0 + MaxRateError));
+}
+
+double DeviceClock::PositionAt(double time) const {
+  return static_cast<double>(position_) + (time - time_) / period_;
+}
+
+double DeviceClock::TimeOf(double position) const {
+  return time_ + (position - static_cast<double>(position_)) * period_;
+}
+
+}  // namespace posix

@@ -1,0 +1,65 @@
+// How fast an audio device really takes samples, against CLOCK_MONOTONIC.
+//
+// A sound card runs on its own crystal: a typical one is 20 to 100 ppm off
+// the system's clock, a USB one up to 1,000 ppm, and a paced capture driver
+// can be a few per cent off.  Placing changes at the nominal rate would make
+// every tone that much too short or too long, and the lead ahead of the
+// device would run out (or grow) without bound.
+//
+// The clock is a second-order delay-locked loop over the callbacks: each
+// callback is a noisy sample of "the device asks for stream position n at
+// time t".  The loop filters the scheduling jitter out of those samples and
+// gives a smooth, continuous mapping between time and stream position whose
+// slope is the device's true rate.  Its bandwidth starts wide, so that a
+// card several per cent off is caught within a second, and narrows to a
+// tenth of a hertz, where a millisecond of jitter moves the mapping by
+// microseconds.
+#pragma once
+
+#include <cstdint>
+
+namespace posix {
+
+class DeviceClock {
+ public:
+  explicit DeviceClock(double nominalRate);
+
+  // Forgets the device (a new stream starts at position 0).  `calm`: the
+  // device is known to be close to its nominal rate (a sound server's
+  // stream), whose callbacks come with far more jitter than a card's; the
+  // loop's bandwidth is then a twentieth.
+  void Reset(bool calm = false);
+
+  // A callback at monotonic `now` (ns) that asks for samples up to stream
+  // position `end` (exclusive).  A callback far off the estimate (the device
+  // stalled, the machine slept) takes the loop's phase afresh and keeps its
+  // rate.
+  void Update(int64_t now, int64_t end);
+
+  bool Started() const { return started_; }
+
+  // The stream position the device asks for at monotonic `time`, and the
+  // inverse.  Both are smooth between updates.
+  double PositionAt(double time) const;
+  double TimeOf(double position) const;
+
+  // Samples per second of monotonic time.
+  double Rate() const { return 1e9 / period_; }
+
+ private:
+  double nominalPeriod_;  // ns per sample at the nominal rate.
+  bool started_ = false;
+  int64_t position_ = 0;    // The last update's stream position...
+  double time_ = 0.0;       // ... and the filtered time of it.
+  double period_ = 0.0;     // ns per sample, filtered.
+  double lockedFor_ = 0.0;  // ns since the loop took its phase.
+  double bandwidthScale_ = 1.0;
+  // The first update since the loop took its phase, and whether the rate
+  // has been measured from there.
+  double firstTime_ = 0.0;
+  int64_t firstPosition_ = 0;
+  bool measured_ = false;
+  int updates_ = 0;
+};
+
+}  // namespace posix

@@ -1,0 +1,39 @@
+#include "platform/posix/audio/event_placer.h"
+
+#include <cmath>
+
+namespace posix {
+
+EventPlacer::EventPlacer(double sampleRate, int64_t lead)
+    : clock_(sampleRate), lead_(lead) {}
+
+void EventPlacer::Restart(int64_t lead, bool calm) {
+  clock_.Reset(calm);
+  lead_ = lead;
+  bufferStart_ = 0;
+  bufferFrames_ = 0;
+  lastOffset_ = 0;
+}
+
+void EventPlacer::BeginBuffer(int64_t now, std::size_t frames) {
+  clock_.Update(now, bufferStart_ + static_cast<int64_t>(frames));
+  bufferFrames_ = frames;
+  lastOffset_ = 0;
+}
+
+void EventPlacer::EndBuffer() {
+  bufferStart_ += static_cast<int64_t>(bufferFrames_);
+}
+
+std::optional<std::size_t> EventPlacer::Place(int64_t time) {
+  int64_t sample = std::llround(clock_.PositionAt(static_cast<double>(time) +
+                                                  static_cast<double>(lead_)));
+  int64_t offset = sample - bufferStart_;
+  if (offset >= static_cast<int64_t>(bufferFrames_)) return std::nullopt;
+  if (offset > static_cast<int64_t>(lastOffset_)) {
+    lastOffset_ = static_cast<std::size_t>(offset);
+  }
+  return lastOffset_;
+}
+
+}  // namespace posix

@@ -1,0 +1,55 @@
+// Where in the audio stream a timed tone change falls.
+//
+// The placer maps monotonic time onto the stream's sample count through the
+// device's own clock (device_clock.h), a constant lead ahead: a change made
+// at time t falls on the sample the device asks for at t + lead.  The
+// distance between two changes in samples is therefore their distance in
+// time at the device's true rate, and a tone lasts as long as its wait in
+// real time on the card, to a fraction of a millisecond, however far the
+// card's crystal is off and whatever the callback's buffer boundaries.
+//
+// The lead covers the jitter of the callbacks around the clock's estimate:
+// a change always becomes known before the callback that plays it.  A
+// change that comes later still (the player's thread was held up) is played
+// at the start of the next buffer, never before an earlier one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "platform/posix/audio/device_clock.h"
+
+namespace posix {
+
+class EventPlacer {
+ public:
+  // `lead` in nanoseconds.
+  EventPlacer(double sampleRate, int64_t lead);
+
+  // A new stream from position 0, with a new lead; `calm` as in
+  // DeviceClock::Reset.
+  void Restart(int64_t lead, bool calm = false);
+
+  // Starts a buffer of `frames` samples, asked for at monotonic `now`.
+  void BeginBuffer(int64_t now, std::size_t frames);
+
+  // The offset in the current buffer at which a change at `time` takes
+  // effect, or nothing when it belongs to a later buffer.  Offsets never go
+  // back within a buffer.
+  std::optional<std::size_t> Place(int64_t time);
+
+  // Ends the current buffer.
+  void EndBuffer();
+
+  const DeviceClock& Clock() const { return clock_; }
+
+ private:
+  DeviceClock clock_;
+  int64_t lead_;
+  int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
+  std::size_t bufferFrames_ = 0;
+  std::size_t lastOffset_ = 0;
+};
+
+}  // namespace posix

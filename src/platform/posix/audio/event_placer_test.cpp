@@ -1,0 +1,35 @@
+#include "platform/posix/audio/event_placer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t Ms = 1000000;
+
+// A change falls on the sample the device asks for one lead after it.
+TEST(EventPlacer, ChangeFallsOneLeadAhead) {
+  posix::EventPlacer placer(48000.0, 10 * Ms);
+  placer.BeginBuffer(100 * Ms, 960);  // Asks up to sample 960 at 100 ms.
+  placer.EndBuffer();
+  placer.BeginBuffer(120 * Ms, 960);
+  EXPECT_EQ(placer.Place(102 * Ms), std::optional<std::size_t>(96 + 480));
+  EXPECT_EQ(placer.Place(130 * Ms), std::nullopt) << "a later buffer's";
+}
+
+// A change that comes too late for its sample is played at once, and
+// offsets never go back within a buffer, even for a change whose time lies
+// before the previous one.
+TEST(EventPlacer, LateChangesPlayAtOnceAndOffsetsNeverGoBack) {
+  posix::EventPlacer placer(48000.0, 1 * Ms);
+  placer.BeginBuffer(100 * Ms, 480);
+  placer.EndBuffer();
+  placer.BeginBuffer(110 * Ms, 480);
+  EXPECT_EQ(placer.Place(50 * Ms), std::optional<std::size_t>(0));
+  std::optional<std::size_t> first = placer.Place(104 * Ms);
+  std::optional<std::size_t> earlier = placer.Place(103 * Ms);
+  ASSERT_TRUE(first && earlier);
+  EXPECT_GT(*first, 0u);
+  EXPECT_GE(*earlier, *first);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// The sound card through a PulseAudio server (or PipeWire's PulseAudio
+// service) with libpulse's asynchronous API, which lets the player set the
+// server's buffer for its stream itself: a short target length keeps the
+// first sound and every change prompt, the request size keeps the number of
+// wake-ups (and so the cost) low.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/posix/audio/sound_engine.h"
+
+namespace posix {
+
+// Connects to the server (never starting one) and starts the engine's
+// stream on its default sink (PULSE_SINK names another).  Gives up after
+// `timeout` ns: a frozen server never answers.  Runs on the output's own
+// thread.
+bool OpenPulseOutput(SoundEngine* engine, int64_t timeout);
+
+// False once the server has gone away or the stream has failed.
+bool PulseOutputWorks();
+
+// How long a sample takes from the callback to the sink, as the server last
+// said.
+int64_t PulseOutputLatency();
+
+void ClosePulseOutput();
+
+}  // namespace posix

@@ -1,0 +1,158 @@
+#include "platform/posix/audio/sound_card.h"
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/posix/audio/output_pulse.h"
+#include "platform/posix/audio/output_sdl.h"
+#include "platform/posix/audio/sound_engine.h"
+#include "platform/posix/monotonic.h"
+#include "platform/posix/clock.h"
+
+namespace posix {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+enum class Output { None, Pulse, Sdl };
+
+// How long the first line waits for an output, how long one attempt to
+// reach a server may take, and how often a lost output is tried again.
+constexpr milliseconds FirstOutputWait{500};
+constexpr int64_t ConnectTimeout = 400 * NanosecondsPerMillisecond;
+constexpr milliseconds RetryInterval{300};
+// A stream whose callback has not run for this long has stalled: the
+// server froze.
+constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
+// The longest the end of the process waits for the sound.
+constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
+
+SoundEngine* engine = nullptr;
+std::mutex lock;
+std::condition_variable changed;
+bool attempted = false;    // The first attempt to open has ended.
+bool closeWanted = false;  // The process is about to end.
+bool closed = false;       // The output's thread has closed the output.
+std::atomic<Output> output{Output::None};  // Set by the output's thread.
+bool capturing = false;                    // SDL's disk driver writes a file.
+
+bool SdlNamed() {
+  const char* named = getenv("SDL_AUDIODRIVER");
+  return named != nullptr && *named != '\0';
+}
+
+Output Open() {
+  if (SdlNamed()) {
+    return OpenSdlOutput(engine, false) ? Output::Sdl : Output::None;
+  }
+  if (OpenPulseOutput(engine, ConnectTimeout)) return Output::Pulse;
+  return OpenSdlOutput(engine, true) ? Output::Sdl : Output::None;
+}
+
+bool Works(Output current) {
+  bool running =
+      current == Output::Pulse ? PulseOutputWorks() : SdlOutputWorks();
+  int64_t last = engine->LastCallback();
+  return running && (last == 0 || MonotonicNanoseconds() - last < StallTimeout);
+}
+
+void Close(Output current) {
+  if (current == Output::Pulse) ClosePulseOutput();
+  if (current == Output::Sdl) CloseSdlOutput();
+}
+
+void RunOutput() {
+  std::unique_lock<std::mutex> guard(lock);
+  while (!closeWanted) {
+    if (output.load() == Output::None) {
+      guard.unlock();
+      Output opened = Open();
+      guard.lock();
+      output.store(opened);
+      attempted = true;
+      changed.notify_all();
+      if (opened == Output::None) changed.wait_for(guard, RetryInterval);
+      continue;
+    }
+    changed.wait_for(guard, RetryInterval);
+    if (closeWanted) break;
+    guard.unlock();
+    Output current = output.load();
+    bool works = Works(current);
+    if (!works) Close(current);
+    guard.lock();
+    if (!works) output.store(Output::None);
+  }
+  if (capturing) {
+    guard.unlock();
+    Close(output.load());
+    guard.lock();
+  }
+  closed = true;
+  changed.notify_all();
+}
+
+int64_t OutputLatency() {
+  return output.load() == Output::Pulse ? PulseOutputLatency()
+                                        : SdlOutputLatency();
+}
+
+void Pause(int64_t nanoseconds) {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
+}
+
+// Waits for the silence to reach a buffer and one buffer more (the synth's
+// last edge), then for the output's latency, all within LongestDrain.
+void Drain() {
+  int64_t deadline = MonotonicNanoseconds() + LongestDrain;
+  while (!engine->Drained()) {
+    if (MonotonicNanoseconds() > deadline || !engine->Streaming()) return;
+    Pause(NanosecondsPerMillisecond);
+  }
+  uint64_t callbacks = engine->Callbacks();
+  while (engine->Callbacks() == callbacks) {
+    if (MonotonicNanoseconds() > deadline) return;
+    Pause(NanosecondsPerMillisecond);
+  }
+  int64_t left = deadline - MonotonicNanoseconds();
+  Pause(std::min(OutputLatency() + 5 * NanosecondsPerMillisecond, left));
+}
+
+}  // namespace
+
+void OpenSoundCard() {
+  const char* driver = getenv("SDL_AUDIODRIVER");
+  capturing = driver != nullptr && std::strcmp(driver, "disk") == 0;
+  engine = new SoundEngine();
+  std::thread(RunOutput).detach();
+  std::unique_lock<std::mutex> guard(lock);
+  changed.wait_for(guard, FirstOutputWait, [] { return attempted; });
+}
+
+void SetSoundCard(uint16_t divisor) {
+  if (engine != nullptr) engine->Set(CurrentChainStart(), divisor);
+}
+
+void CloseSoundCardBeforeExit() {
+  if (engine == nullptr) return;
+  bool orderly = engine->Latest() == 0 && engine->Streaming() &&
+                 engine->LastCallback() != 0 &&
+                 MonotonicNanoseconds() - engine->LastCallback() <
+                     100 * NanosecondsPerMillisecond;
+  if (orderly) Drain();
+  if (!capturing) return;
+  std::unique_lock<std::mutex> guard(lock);
+  closeWanted = true;
+  changed.notify_all();
+  changed.wait_for(guard, std::chrono::nanoseconds(LongestDrain),
+                   [] { return closed; });
+}
+
+}  // namespace posix

@@ -1,0 +1,32 @@
+// The sound card: which output carries the tone, and keeping one open.
+//
+// Every call into a sound library runs on the output's own thread, so that
+// a hang in one (a frozen server, a driver that never answers) cannot keep
+// the player from timing its script or from ending.  That thread opens the
+// output, watches it, and opens it again every few hundred milliseconds
+// after it has gone (the server restarted, the device was unplugged); the
+// sound then comes back at the script's current place.
+//
+// The output: SDL2 with the driver SDL_AUDIODRIVER names, when it is set;
+// otherwise the PulseAudio server (or PipeWire's) through libpulse, and
+// without a server SDL2's own drivers (ALSA).
+#pragma once
+
+#include <cstdint>
+
+namespace posix {
+
+// Starts the output's thread and waits up to half a second for an output
+// to be ready, so that the first line is heard from its start.
+void OpenSoundCard();
+
+// The divisor's tone (0: silence) from the current wait chain position on.
+void SetSoundCard(uint16_t divisor);
+
+// Before the process ends: after the orderly stop (the speaker was silenced
+// last), lets what is queued play out to the silence, for at most about the
+// output's latency; lets a capturing driver finish its file.  Every wait is
+// bounded.
+void CloseSoundCardBeforeExit();
+
+}  // namespace posix

@@ -1,0 +1,67 @@
+// What the player's thread and an audio output's callback share: the ring
+// of timed changes, the synth, the placer, and what each side tells the
+// other.
+//
+// The player's thread never waits for the output, with one exception: when
+// the ring is full while the callback is taking events, it waits for room
+// for up to a tenth of a second, so that no change is dropped.  While there
+// is no stream, or the stream has stalled, only the newest pitch is kept;
+// the next stream, or the stream once it moves again, starts with it: the
+// sound comes back at the script's current place.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/posix/audio/event_placer.h"
+#include "platform/posix/audio/speaker_events.h"
+#include "synth/square_synth.h"
+
+namespace posix {
+
+class SoundEngine {
+ public:
+  static constexpr int SampleRate = 48000;
+
+  SoundEngine();
+
+  // Player's thread: the divisor's tone (0: silence) from `time` on.
+  void Set(int64_t time, uint16_t divisor);
+
+  // Output's thread, with no callback running: the next callback starts a
+  // new stream at position 0 with the newest pitch, every later change
+  // placed `lead` ns ahead of the device.
+  void StartStream(int64_t lead, bool calm = false);
+  // Output's thread: the stream is gone; changes are no longer queued.
+  void StopStream();
+
+  // Callback: `frames` samples asked for at monotonic `now`.
+  void Render(int64_t now, float* out, std::size_t frames);
+
+  // Any thread: whether a stream runs, when its callback last ran, how many
+  // callbacks have run, and whether every queued change has been played
+  // into a buffer.
+  bool Streaming() const { return streaming_.load(); }
+  int64_t LastCallback() const { return lastCallback_.load(); }
+  uint64_t Callbacks() const { return callbacks_.load(); }
+  bool Drained() const { return events_.Empty() && !resync_.load(); }
+  uint16_t Latest() const { return latest_.load(); }
+
+ private:
+  // At one change per millisecond, a second's worth; zero-length lines merge.
+  static constexpr std::size_t RingCapacity = 1024;
+
+  void DropQueued();
+
+  SpeakerEventRing<RingCapacity> events_;
+  synth::SquareSynth synth_;
+  EventPlacer placer_;
+  std::atomic<uint16_t> latest_{0};
+  std::atomic<bool> streaming_{false};
+  std::atomic<bool> resync_{false};
+  std::atomic<int64_t> lastCallback_{0};
+  std::atomic<uint64_t> callbacks_{0};
+};
+
+}  // namespace posix
