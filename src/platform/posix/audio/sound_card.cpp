@@ -12,8 +12,8 @@
 #include "platform/posix/audio/output_pulse.h"
 #include "platform/posix/audio/output_sdl.h"
 #include "platform/posix/audio/sound_engine.h"
-#include "platform/posix/monotonic.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/monotonic.h"
 
 namespace posix {
 

@@ -2,8 +2,8 @@
 // may write, otherwise the sound card (sound_card.h).  Chosen once, at
 // start-up, without a word: either way the player sounds the same script.
 #include "platform/posix/audio/sound_card.h"
-#include "platform/posix/speaker_output.h"
 #include "platform/posix/audio/speaker_pcspkr.h"
+#include "platform/posix/speaker_output.h"
 #include "platform/speaker.h"
 
 namespace {
