@@ -160,7 +160,10 @@ class JobShell:
         job = os.fork()
         if job == 0:
             self._exec_job(argv, tty, foreground, stdin_is_terminal)
-        os.setpgid(job, job)
+        try:
+            os.setpgid(job, job)
+        except PermissionError:
+            pass  # the job ran exec first, after its own setpgid
         if foreground:
             os.tcsetpgrp(tty, job)
         os.write(events, b"started %d\n" % job)
