@@ -12,27 +12,12 @@
 #include "render_options.h"
 #include "render_run.h"
 #include "render_session.h"
-#include "synth/square_synth.h"
+#include "square_source.h"
 #include "wav_writer.h"
 
 namespace {
 
 enum ExitCode { Rendered = 0, Failed = 1, BadUsage = 2 };
-
-class SquareSource : public render::ToneSource {
- public:
-  explicit SquareSource(double rate) : synth_(rate) {}
-  void SetDivisor(uint16_t divisor) override { synth_.SetDivisor(divisor); }
-  void Render(float* out, std::size_t frames) override {
-    synth_.Render(out, frames);
-  }
-  std::size_t LatencyFrames() const override {
-    return synth::SquareSynth::LatencyFrames;
-  }
-
- private:
-  synth::SquareSynth synth_;
-};
 
 }  // namespace
 
@@ -71,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
     return Failed;
   }
-  static SquareSource tone(options.rate);
+  static render::SquareSource tone(options.rate);
   static render::RenderSession session(options.rate, render::LimitsOf(options),
                                        &tone, &output);
   static render::RenderRun run;

@@ -8,7 +8,7 @@
 #include "platform/core_calls.h"
 #include "platform/posix/file.h"
 #include "render_session.h"
-#include "synth/square_synth.h"
+#include "square_source.h"
 
 // The page's side (studio.js): a play's timeline as it is made, the sleep
 // until the audio needs more of it, and the end of a run.  The sleeps are
@@ -34,21 +34,6 @@ namespace {
 
 // Kinds of the play's events, as studio.js reads them.
 enum PlayEventKind { PitchEvent = 0, PollEvent = 1 };
-
-class SynthSource : public render::ToneSource {
- public:
-  explicit SynthSource(double rate) : synth_(rate) {}
-  void SetDivisor(uint16_t divisor) override { synth_.SetDivisor(divisor); }
-  void Render(float* out, std::size_t frames) override {
-    synth_.Render(out, frames);
-  }
-  std::size_t LatencyFrames() const override {
-    return synth::SquareSynth::LatencyFrames;
-  }
-
- private:
-  synth::SquareSynth synth_;
-};
 
 // The WAV file's conversion, libsndfile's with clipping: the sample scaled
 // to 32 bits (full scale 2^31), rounded, clipped, and its high 16 bits kept,
@@ -100,7 +85,7 @@ render::RenderLimits LimitsOf(const RenderRequest& request) {
 
 RunMode mode = RunMode::Render;
 RenderResult renderResult;
-std::unique_ptr<SynthSource> renderTone;
+std::unique_ptr<render::SquareSource> renderTone;
 std::unique_ptr<MemorySink> renderSink;
 std::unique_ptr<render::RenderSession> renderSession;
 PlayTimeline play;
@@ -141,7 +126,7 @@ const RenderResult& LastRender() { return renderResult; }
 void Render(const RenderRequest& request) {
   mode = RunMode::Render;
   renderResult = RenderResult();
-  renderTone = std::make_unique<SynthSource>(request.rate);
+  renderTone = std::make_unique<render::SquareSource>(request.rate);
   renderSink = std::make_unique<MemorySink>(&renderResult.samples);
   renderSession = std::make_unique<render::RenderSession>(
       request.rate, LimitsOf(request), renderTone.get(), renderSink.get());
