@@ -97,7 +97,10 @@ bool StartStream(int64_t deadline) {
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = TargetBytes;
-  attributes.prebuf = static_cast<uint32_t>(-1);
+  // The stream plays from the first buffer written (one waiting for its
+  // whole target length started only with the second request, 45 ms
+  // later, and that request was the first in step with the rest).
+  attributes.prebuf = RequestBytes;
   attributes.minreq = RequestBytes;
   attributes.fragsize = static_cast<uint32_t>(-1);
   pa_threaded_mainloop_lock(mainloop);
