@@ -40,6 +40,9 @@ void DeviceClock::Update(int64_t now, int64_t end) {
     time_ = static_cast<double>(now);
     lockedFor_ = 0.0;
     updates_ = 0;
+    // The first callback is the device filling its buffer, or a burst
+    // while its thread starts: its phase is taken for the next one's.
+    sincePhase_ = 0;
     measured_ = false;
     return;
   }
@@ -51,25 +54,34 @@ void DeviceClock::Update(int64_t now, int64_t end) {
   if (std::fabs(error) > StallError) {
     time_ = static_cast<double>(now);
     lockedFor_ = 0.0;
+    sincePhase_ = 1;
     return;
   }
   lockedFor_ += span;
   if (++updates_ == MeasureFrom) {
     // A device's first buffers come in a burst while its thread starts up.
+    fit_ = Fit{};
     firstTime_ = static_cast<double>(now);
     firstPosition_ = end;
+  }
+  if (updates_ >= MeasureFrom && !measured_) {
+    fit_.Add(static_cast<double>(end - firstPosition_),
+             static_cast<double>(now) - firstTime_);
   }
   if (!measured_ && updates_ > MeasureFrom && bandwidthScale_ == 1.0 &&
       lockedFor_ >= MeasureFor) {
     // The device's rate straight from the callbacks so far, far closer than
     // the loop has come by now on a card several per cent off: the loop
-    // goes on from there, and from the phase of the line through them.
+    // goes on from there, and from the phase of the line fitted through
+    // them (one callback's lateness would stay in the mapping for as long
+    // as the loop takes to forget it).
     measured_ = true;
-    double measured = (static_cast<double>(now) - firstTime_) /
-                      static_cast<double>(end - firstPosition_);
+    double measured = fit_.Slope();
     if (std::fabs(measured / nominalPeriod_ - 1.0) < MaxRateError) {
       period_ = measured;
-      time_ = static_cast<double>(now);
+      time_ = firstTime_ +
+              fit_.At(static_cast<double>(end - firstPosition_), measured);
+      sincePhase_ = fit_.count;
       return;
     }
   }
@@ -79,7 +91,16 @@ void DeviceClock::Update(int64_t now, int64_t end) {
   // Adriaensen's loop coefficients for this update's interval; the
   // interval is capped so that a long one cannot make the loop unstable.
   double omega = std::min(2.0 * Pi * bandwidth * span * 1e-9, 0.5);
-  time_ = predicted + std::sqrt(2.0) * omega * error;
+  // Until the loop's own gain is the smaller, the phase is the mean of the
+  // callbacks since it was taken: a narrow loop would otherwise keep the
+  // lateness of the first callback for tens of seconds, and the mapping
+  // would drift by it meanwhile.
+  double loopGain = std::sqrt(2.0) * omega;
+  double meanGain = 1.0 / static_cast<double>(++sincePhase_);
+  time_ = predicted + std::max(loopGain, meanGain) * error;
+  // The errors the mean takes up are the phase's, not evidence of the
+  // rate: a calm loop would keep a rate kicked by them for minutes.
+  if (meanGain > loopGain) return;
   period_ += omega * omega * error / frames;
   period_ = std::clamp(period_, nominalPeriod_ * (1.0 - MaxRateError),
                        nominalPeriod_ * (1.0 + MaxRateError));

@@ -60,6 +60,27 @@ class DeviceClock {
   int64_t firstPosition_ = 0;
   bool measured_ = false;
   int updates_ = 0;
+  // Updates since the phase was taken.
+  int sincePhase_ = 1;
+  // A least-squares line of time against position over the callbacks the
+  // rate is measured from, both relative to the first of them.
+  struct Fit {
+    int count = 0;
+    double x = 0.0, y = 0.0, xx = 0.0, xy = 0.0;
+    void Add(double position, double time) {
+      ++count;
+      x += position;
+      y += time;
+      xx += position * position;
+      xy += position * time;
+    }
+    double Slope() const { return (count * xy - x * y) / (count * xx - x * x); }
+    // The line's time at `position`, with the given slope.
+    double At(double position, double slope) const {
+      return (y - slope * x) / count + slope * position;
+    }
+  };
+  Fit fit_;
 };
 
 }  // namespace posix

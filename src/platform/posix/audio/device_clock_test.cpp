@@ -69,6 +69,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Device{25000.0, 1920, 1.0}, Device{-25000.0, 1920, 1.0},
                       Device{-1000.0, 1024, 5.0}));
 
+// A device on the system's own clock, with callbacks up to 2 ms late: from
+// the second second on the mapping stays within half a millisecond of the
+// callbacks' mean lateness, whether the first callbacks came late or early:
+// no standing error that the loop wears off only slowly, a drift of the
+// sound against the script meanwhile.  In either bandwidth.
+class SteadyClockTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SteadyClockTest, DoesNotDrift) {
+  const bool calm = GetParam();
+  const double meanLateness = 1e6;
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> late(0.0, 2 * meanLateness);
+    posix::DeviceClock clock(Rate);
+    clock.Reset(calm);
+    const double start = 1000 * Second;
+    int64_t end = 0;
+    for (;;) {
+      end += 480;
+      double due = start + static_cast<double>(end) / Rate * Second;
+      if (due > start + 60 * Second) break;
+      clock.Update(static_cast<int64_t>(due + late(random)), end);
+      if (due < start + 2 * Second) continue;
+      double probe = static_cast<double>(end);
+      double mapping = clock.TimeOf(probe) - (start + probe / Rate * Second);
+      ASSERT_NEAR(mapping, meanLateness, 0.5e6)
+          << "seed " << seed << " at " << (due - start) / Second << " s";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bandwidths, SteadyClockTest,
+                         ::testing::Values(false, true));
+
 // After the device stalls for seconds the clock takes up the new phase at
 // once and keeps its rate.
 TEST(DeviceClock, TakesUpThePhaseAfterAStall) {

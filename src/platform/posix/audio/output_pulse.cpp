@@ -1,13 +1,12 @@
 #include "platform/posix/audio/output_pulse.h"
 
-#include <pthread.h>
 #include <pulse/pulseaudio.h>
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 
+#include "platform/posix/audio/thread_priority.h"
 #include "platform/posix/monotonic.h"
 
 namespace posix {
@@ -35,21 +34,8 @@ SoundEngine* engine = nullptr;
 std::atomic<int64_t> latency{20 * NanosecondsPerMillisecond};
 float buffer[MostFrames];
 
-// Where the process may, the thread that feeds the server runs before the
-// machine's ordinary work, so that a busy machine cannot starve it of the
-// few microseconds it needs every 10 ms.  Without the right it runs as
-// before.
-void RaisePriority() {
-  static thread_local bool raised = false;
-  if (raised) return;
-  raised = true;
-  sched_param parameter = {};
-  parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
-}
-
 void Write(pa_stream* target, size_t bytes, void*) {
-  RaisePriority();
+  FavourAudioThread();
   int64_t now = MonotonicNanoseconds();
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
   engine->Render(now, buffer, frames);
@@ -111,7 +97,10 @@ bool StartStream(int64_t deadline) {
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = TargetBytes;
-  attributes.prebuf = static_cast<uint32_t>(-1);
+  // The stream plays from the first buffer written (one waiting for its
+  // whole target length started only with the second request, 45 ms
+  // later, and that request was the first in step with the rest).
+  attributes.prebuf = RequestBytes;
   attributes.minreq = RequestBytes;
   attributes.fragsize = static_cast<uint32_t>(-1);
   pa_threaded_mainloop_lock(mainloop);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "platform/posix/audio/thread_priority.h"
 #include "platform/posix/monotonic.h"
 
 namespace posix {
@@ -31,6 +32,7 @@ SDL_AudioDeviceID device = 0;
 void DiscardLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
 void RenderCallback(void* userdata, Uint8* stream, int length) {
+  FavourAudioThread();
   static_cast<SoundEngine*>(userdata)->Render(
       MonotonicNanoseconds(), reinterpret_cast<float*>(stream),
       static_cast<std::size_t>(length) / sizeof(float));

@@ -1,6 +1,9 @@
 #include "platform/posix/audio/sound_card.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +36,8 @@ constexpr milliseconds RetryInterval{300};
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
+// The niceness of the player's thread once it plays on a sound card.
+constexpr int TimingNice = -10;
 
 SoundEngine* engine = nullptr;
 std::mutex lock;
@@ -125,6 +130,17 @@ void Drain() {
   Pause(std::min(OutputLatency() + 5 * NanosecondsPerMillisecond, left));
 }
 
+// The player's thread places every change by the time it wakes for it; a
+// change can be placed only ahead of the device by the lead, so a wake-up
+// later than the lead makes the change late.  With every core busy an
+// ordinary thread woke up to 25 ms late; a favoured one (it only sleeps and
+// does a few microseconds of work per line, so it takes nothing from the
+// machine) wakes within a millisecond or two.  Without the right to favour
+// it, it runs as before.
+void FavourTimingThread() {
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), TimingNice);
+}
+
 }  // namespace
 
 void OpenSoundCard() {
@@ -132,6 +148,7 @@ void OpenSoundCard() {
   capturing = driver != nullptr && std::strcmp(driver, "disk") == 0;
   engine = new SoundEngine();
   std::thread(RunOutput).detach();
+  FavourTimingThread();
   std::unique_lock<std::mutex> guard(lock);
   changed.wait_for(guard, FirstOutputWait, [] { return attempted; });
 }
