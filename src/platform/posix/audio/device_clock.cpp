@@ -21,6 +21,11 @@ constexpr double StallError = 200e6;
 // The rate is never taken further than this from the nominal one, whatever
 // a burst of odd callbacks suggests.
 constexpr double MaxRateError = 0.05;
+// Once the loop governs, one update moves the mapping's phase by at most
+// this share of the time it spans: a callback held up by a busy machine
+// then shortens or lengthens no line by more than 0.4 %, while a true
+// change of the device's rate is still followed by the rate term.
+constexpr double MaxPhaseSlew = 0.004;
 
 }  // namespace
 
@@ -97,11 +102,18 @@ void DeviceClock::Update(int64_t now, int64_t end) {
   // would drift by it meanwhile.
   double loopGain = std::sqrt(2.0) * omega;
   double meanGain = 1.0 / static_cast<double>(++sincePhase_);
-  time_ = predicted + std::max(loopGain, meanGain) * error;
-  // The errors the mean takes up are the phase's, not evidence of the
-  // rate: a calm loop would keep a rate kicked by them for minutes.
-  if (meanGain > loopGain) return;
-  period_ += omega * omega * error / frames;
+  if (meanGain > loopGain) {
+    time_ = predicted + meanGain * error;
+    // The errors the mean takes up are the phase's, not evidence of the
+    // rate: a calm loop would keep a rate kicked by them for minutes.
+    return;
+  }
+  double maxStep = MaxPhaseSlew * span;
+  double step = std::clamp(loopGain * error, -maxStep, maxStep);
+  time_ = predicted + step;
+  // The rate hears the error as the phase does, limited alike, so that the
+  // two stay one loop.
+  period_ += omega * omega * (step / loopGain) / frames;
   period_ = std::clamp(period_, nominalPeriod_ * (1.0 - MaxRateError),
                        nominalPeriod_ * (1.0 + MaxRateError));
 }
