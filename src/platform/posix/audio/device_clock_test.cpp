@@ -122,3 +122,32 @@ TEST(DeviceClock, TakesUpThePhaseAfterAStall) {
 }
 
 }  // namespace
+
+// A card 2.5 % fast whose callback is held up now and then by a busy
+// machine (20 ms late, then on time again), from the third second on, while
+// the loop is still wide.  A change is placed by the mapping of its moment,
+// so a line's length is off by however far the mapping moved meanwhile: over
+// any three callbacks (120 ms, more than a line of 100 ms) it may move by
+// half a millisecond at most.
+TEST(DeviceClock, AHeldUpCallbackChangesNoLineByAMillisecond) {
+  const double trueRate = Rate * 1.025;
+  posix::DeviceClock clock(Rate);
+  const double start = 1000 * Second;
+  const int64_t frames = 1920;
+  int64_t end = 0;
+  double moves[3] = {0.0, 0.0, 0.0};
+  for (int callback = 0;; ++callback) {
+    end += frames;
+    double due = start + static_cast<double>(end) / trueRate * Second;
+    if (due > start + 10 * Second) break;
+    bool heldUp = callback % 40 == 0 && due > start + 2.5 * Second;
+    // Where the mapping put a moment one buffer ahead, before and after.
+    double ahead = static_cast<double>(end + frames);
+    double before = clock.TimeOf(ahead);
+    clock.Update(static_cast<int64_t>(due + (heldUp ? 20e6 : 0.0)), end);
+    moves[callback % 3] = clock.TimeOf(ahead) - before;
+    if (due < start + 3 * Second) continue;
+    double moved = (moves[0] + moves[1] + moves[2]) / 1e6;
+    EXPECT_NEAR(moved, 0.0, 0.5) << "callback " << callback;
+  }
+}
