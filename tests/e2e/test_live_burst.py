@@ -23,12 +23,24 @@ class BurstTest(PlayerTestCase):
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
         analysis = ToneAnalysis(read_disk_capture(self.path("out.raw")), RATE)
         self.assertIsNotNone(analysis.onset, "no sound in the capture")
-        # The burst itself takes a moment (the player waits for room in the
-        # hand-over); the second's tone is heard well before its middle.
-        middle = analysis.onset + RATE * 13 // 20
-        heard = [s for s in analysis.segments if s.start <= middle < s.end]
-        self.assertEqual(len(heard), 1, analysis.segments)
-        self.assertAlmostEqual(heard[0].hz, heard_hz(1000),
+        # The first burst takes as long as the player takes to read its
+        # lines; then the long tone must sound at its own pitch for at least
+        # its second (the next pass's burst, after a wait, falls on one
+        # sample and is not heard, so the tone may sound on into the next).
+        half_period = RATE / heard_hz(1000) / 2
+        crossings = analysis.crossings
+        longest, first = (0, 0), 0
+        for index in range(1, len(crossings)):
+            step = crossings[index] - crossings[index - 1]
+            if abs(step - half_period) > half_period * 0.03:
+                first = index
+            elif index - first > longest[1] - longest[0]:
+                longest = (first, index)
+        span = crossings[longest[1]] - crossings[longest[0]]
+        self.assertGreater(span / RATE, 0.98,
+                           "1000 Hz sounds for %.3f s" % (span / RATE))
+        heard = (longest[1] - longest[0]) / 2 * RATE / span
+        self.assertAlmostEqual(heard, heard_hz(1000),
                                delta=heard_hz(1000) * 0.002)
 
 

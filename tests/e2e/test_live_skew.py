@@ -3,16 +3,16 @@ driver paced one millisecond off its 40 ms buffer takes samples 2.5 % too
 fast (39 ms) or too slow (41 ms).  Every 100 ms line must still last 100 ms
 of real time on that device, and no change may jump."""
 
-import array
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
+from testkit.analysis import fit_line
 from testkit.pulse import PLAYER, ToneAnalysis, crlf, stop_process
+from testkit.recordings import read_disk_capture
 
 RATE = 48000
 BUFFER_MS = 40  # The player's SDL buffer: 1920 frames.
@@ -22,12 +22,8 @@ LINE_MS = 100
 
 def fit_rate(points):
     """Samples per second of monotonic time, from (time, bytes) points."""
-    count = len(points)
-    mean_t = sum(t for t, _ in points) / count
-    mean_b = sum(b for _, b in points) / count
-    var = sum((t - mean_t) ** 2 for t, _ in points)
-    cov = sum((t - mean_t) * (b - mean_b) for t, b in points)
-    return cov / var / 4
+    bytes_per_second, _ = fit_line(points)
+    return bytes_per_second / 4
 
 
 def play_on_skewed_device(directory, delay_ms):
@@ -53,12 +49,7 @@ def play_on_skewed_device(directory, delay_ms):
             time.sleep(0.05)
     finally:
         stop_process(player)
-    with open(capture, "rb") as f:
-        data = f.read()
-    samples = array.array("f")
-    samples.frombytes(data[:len(data) // 4 * 4])
-    if sys.byteorder != "little":
-        samples.byteswap()
+    samples = read_disk_capture(capture)
     # Skip the first second of the file's growth (start-up).
     growth = [p for p in growth if p[1] > 0]
     return samples, fit_rate(growth[20:]), growth

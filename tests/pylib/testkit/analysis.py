@@ -59,7 +59,7 @@ def _interpolate_crossing(samples, middle, begin, end):
     return float(end)
 
 
-def _fit_line(points):
+def fit_line(points):
     """Least squares n = slope * t + intercept over (t, n) pairs."""
     count = len(points)
     mean_t = sum(t for t, _ in points) / count
@@ -116,7 +116,7 @@ class ToneAnalysis:
             inner = range(first + 1, last) if last - first >= 5 else range(
                 first, last + 1)
             points = [(self.crossings[n], n) for n in inner]
-            slope, intercept = _fit_line(points)
+            slope, intercept = fit_line(points)
             worst = max(abs(n - (slope * t + intercept)) for t, n in points)
             self.misfits.append(worst)
             self.lines.append((first, last, slope, intercept,
