@@ -5,9 +5,7 @@
 
 volatile uint8_t BreakPending;
 
-namespace {
-const uint8_t BreakMark[] = {'^', 'C', '\r', '\n'};
-}
+const uint8_t BreakMark[4] = {'^', 'C', '\r', '\n'};
 
 void HandlePendingBreak() {
   if (BreakPending == 0) return;

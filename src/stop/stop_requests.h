@@ -38,8 +38,11 @@ bool KeyAvailable();
 // break before it returns.
 uint8_t ReadKeyCode();
 
+// What a break writes on the screen: "^C" and a line end.
+extern const uint8_t BreakMark[4];
+
 // Returns at once when no break is pending; otherwise empties the key queue,
-// writes "^C" and a line end on the screen and ends with exit status 255.
+// writes BreakMark on the screen and ends with exit status 255.
 void HandlePendingBreak();
 
 void ZeroStopState();

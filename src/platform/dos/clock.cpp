@@ -34,7 +34,9 @@ enum : uint8_t {
 enum : uint32_t {
   TicksPerDay = 0x1800B0,
   HalfTick = 0x8000,
-  // 1,193,182 clocks a second: 1,193 and 182 thousandths a millisecond.
+  // The timer's real rate, 1,193,181.67 clocks a second: 1,193 and 182
+  // thousandths a millisecond.  (TimerClockHz, 1,193,181, is the figure
+  // the speaker's divisor is worked out with, not the rate a wait counts.)
   WholeClocksPerMillisecond = 1193,
   ThousandthsPerMillisecond = 182,
   // A previous deadline missed by more than this (a slow disk, a resident

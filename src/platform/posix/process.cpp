@@ -12,6 +12,8 @@
 #include "platform/posix/suspend.h"
 #include "platform/posix/terminal.h"
 #include "platform/video.h"
+#include "player/end_program.h"
+#include "stop/stop_requests.h"
 
 // SIGPIPE is ignored by main for the whole life of the process, so that a
 // closed or broken standard output turns into a failed write, never into a
@@ -23,8 +25,6 @@
 // and SIGTTOU stop the player as a job, SIGCONT takes it up again.  SIGINT,
 // the break key, belongs to the keyboard.
 namespace {
-
-constexpr ExitStatus BreakStatus = 255;
 
 constexpr int SystemBreakSignals[] = {
     SIGTERM,   SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
@@ -59,16 +59,15 @@ void ForEachBreakSignal(Visit visit) {
 // player as a break.  The core's path is over by now, so the mark is
 // written here.
 ExitStatus HonourLateBreak(ExitStatus status) {
-  if (status == BreakStatus) return status;
+  if (status == BreakExitStatus) return status;
   if (posix::SignalArrived(SIGINT)) {
-    static const uint8_t BreakMark[] = {'^', 'C', '\r', '\n'};
     PlatformWriteScreen(BreakMark, sizeof BreakMark);
-    return BreakStatus;
+    return BreakExitStatus;
   }
   bool arrived = false;
   ForEachBreakSignal(
       [&](int number) { arrived |= posix::SignalArrived(number); });
-  return arrived ? BreakStatus : status;
+  return arrived ? ExitStatus{BreakExitStatus} : status;
 }
 
 }  // namespace
