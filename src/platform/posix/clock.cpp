@@ -6,6 +6,7 @@
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/sleep_until.h"
+#include "platform/posix/speaker_output.h"
 #include "platform/posix/wait_chain.h"
 
 namespace {
@@ -22,6 +23,7 @@ void SleepUntilDeadline(int64_t deadline) {
   for (;;) {
     posix::ServiceSignals();
     if (posix::MonotonicNanoseconds() >= deadline) return;
+    posix::SpeakerBeforeSleep();
     posix::SleepUntil(deadline);
   }
 }
@@ -32,6 +34,11 @@ namespace posix {
 
 int64_t CurrentChainStart() {
   return ChainStart(hasDeadline, lastDeadline, MonotonicNanoseconds());
+}
+
+void StartChainAt(int64_t time) {
+  lastDeadline = time;
+  hasDeadline = true;
 }
 
 }  // namespace posix

@@ -14,4 +14,9 @@ void CloseSpeakerBeforeExit();
 void SilenceSpeakerForSuspend();
 void ResumeSpeakerAfterSuspend();
 
+// Called in the player's thread when a wait is about to sleep: the script
+// has caught up with the clock, so everything up to now has been played
+// into the speaker.
+void SpeakerBeforeSleep();
+
 }  // namespace posix

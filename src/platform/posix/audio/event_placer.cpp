@@ -13,10 +13,17 @@ void EventPlacer::Restart(int64_t lead, bool calm) {
   bufferStart_ = 0;
   bufferFrames_ = 0;
   lastOffset_ = 0;
+  keepPlacement_ = false;
 }
 
 void EventPlacer::BeginBuffer(int64_t now, std::size_t frames) {
-  clock_.Update(now, bufferStart_ + static_cast<int64_t>(frames));
+  int64_t end = bufferStart_ + static_cast<int64_t>(frames);
+  double before = clock_.TimeOf(static_cast<double>(end));
+  clock_.Update(now, end);
+  if (keepPlacement_) {
+    keepPlacement_ = false;
+    lead_ += std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
+  }
   bufferFrames_ = frames;
   lastOffset_ = 0;
 }

@@ -42,6 +42,12 @@ class EventPlacer {
   // Ends the current buffer.
   void EndBuffer();
 
+  // The changes placed so far stay where they fell: however far the next
+  // buffer moves the clock's phase (a stream whose first buffer was placed
+  // by the player's own time, not the device's), the lead takes the move up,
+  // so that later changes keep their distance from the earlier ones.
+  void KeepPlacement() { keepPlacement_ = true; }
+
   const DeviceClock& Clock() const { return clock_; }
 
  private:
@@ -50,6 +56,7 @@ class EventPlacer {
   int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
   std::size_t bufferFrames_ = 0;
   std::size_t lastOffset_ = 0;
+  bool keepPlacement_ = false;
 };
 
 }  // namespace posix

@@ -1,6 +1,7 @@
 #include "platform/posix/audio/output_pulse.h"
 
 #include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -14,28 +15,38 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 40 ms queued for the stream and asks for 10 ms at a
-// time.  The server's main thread, which takes the stream's data, is an
-// ordinary one: with every core busy, 10 and 20 ms ran dry now and then
-// (gaps of 2.5 to 10 ms); 40 ms never did.
-constexpr uint32_t TargetBytes = 40 * BytesPerMs;
-constexpr uint32_t RequestBytes = 10 * BytesPerMs;
+// The server keeps 150 ms queued for the stream and asks for 40 ms at a
+// time: few wake-ups for the player and the server, and a queue no busy
+// machine runs dry.  The player starts its script that far (and the lead)
+// in the past (sound_engine.h), so the first line is heard at once anyway.
+constexpr uint32_t TargetMs = 150;
+constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
+constexpr uint32_t RequestBytes = 40 * BytesPerMs;
+// The stream plays from the first buffer written.
+constexpr uint32_t StartBytes = 10 * BytesPerMs;
 // The server's requests, and the player's own wake-ups, come a few
 // milliseconds late now and then on a busy machine (5 ms of lead left
 // changes up to 3 ms late with every core busy; 15 ms none); the lead
 // covers that.
 constexpr int64_t Lead = 15 * NanosecondsPerMillisecond;
+constexpr int64_t HeadStart = TargetMs * NanosecondsPerMillisecond + Lead;
 constexpr std::size_t MostFrames = 48000;
 
 pa_threaded_mainloop* mainloop = nullptr;
 pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 SoundEngine* engine = nullptr;
-std::atomic<int64_t> latency{20 * NanosecondsPerMillisecond};
+std::atomic<int64_t> latency{TargetMs * NanosecondsPerMillisecond};
 float buffer[MostFrames];
+// Wakes the mainloop from the player's thread when a holding stream may
+// take its first buffer.  Made once and kept: the player's thread may kick
+// at any moment.
+std::atomic<int> kick{-1};
+pa_io_event* kickEvent = nullptr;
 
 void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
+  if (engine->Holding()) return;
   int64_t now = MonotonicNanoseconds();
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
   engine->Render(now, buffer, frames);
@@ -77,12 +88,38 @@ bool ContextFailed() {
 bool StreamReady() { return pa_stream_get_state(stream) == PA_STREAM_READY; }
 bool StreamFailed() { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }
 
+// Mainloop: the player released the holding stream; what the server asked
+// for meanwhile is written now.
+void Kicked(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
+            void*) {
+  eventfd_t count;
+  eventfd_read(descriptor, &count);
+  if (stream == nullptr || !StreamReady()) return;
+  size_t bytes = pa_stream_writable_size(stream);
+  if (bytes != static_cast<size_t>(-1) && bytes > 0) {
+    Write(stream, bytes, nullptr);
+  }
+}
+
+bool CanKick() {
+  if (kick.load() < 0) kick.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  return kick.load() >= 0;
+}
+
+bool WatchKicks() {
+  if (kick.load() < 0) return true;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
+  kickEvent =
+      api->io_new(api, kick.load(), PA_IO_EVENT_INPUT, Kicked, nullptr);
+  return kickEvent != nullptr;
+}
+
 bool Connect(int64_t deadline) {
   mainloop = pa_threaded_mainloop_new();
   if (mainloop == nullptr) return false;
   context =
       pa_context_new(pa_threaded_mainloop_get_api(mainloop), "tonescript");
-  if (context == nullptr ||
+  if (context == nullptr || !WatchKicks() ||
       pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) <
           0 ||
       pa_threaded_mainloop_start(mainloop) < 0) {
@@ -97,10 +134,7 @@ bool StartStream(int64_t deadline) {
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = TargetBytes;
-  // The stream plays from the first buffer written (one waiting for its
-  // whole target length started only with the second request, 45 ms
-  // later, and that request was the first in step with the rest).
-  attributes.prebuf = RequestBytes;
+  attributes.prebuf = StartBytes;
   attributes.minreq = RequestBytes;
   attributes.fragsize = static_cast<uint32_t>(-1);
   pa_threaded_mainloop_lock(mainloop);
@@ -125,8 +159,14 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   engine = output;
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.
-  engine->StartStream(Lead, true);
-  if (Connect(deadline) && StartStream(deadline)) return true;
+  engine->StartStream(Lead, true, CanKick() ? HeadStart : 0);
+  if (Connect(deadline) && StartStream(deadline)) {
+    engine->OfferHeadStart();
+    // The hold may have been given up meanwhile: the server's first request
+    // is then written now.
+    if (!engine->Holding()) KickPulseOutput();
+    return true;
+  }
   ClosePulseOutput();
   return false;
 }
@@ -141,6 +181,11 @@ bool PulseOutputWorks() {
 
 int64_t PulseOutputLatency() { return latency.load(); }
 
+void KickPulseOutput() {
+  int descriptor = kick.load();
+  if (descriptor >= 0) eventfd_write(descriptor, 1);
+}
+
 void ClosePulseOutput() {
   if (engine != nullptr) engine->StopStream();
   if (mainloop != nullptr) pa_threaded_mainloop_stop(mainloop);
@@ -148,6 +193,11 @@ void ClosePulseOutput() {
     pa_stream_disconnect(stream);
     pa_stream_unref(stream);
     stream = nullptr;
+  }
+  if (kickEvent != nullptr) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
+    api->io_free(kickEvent);
+    kickEvent = nullptr;
   }
   if (context != nullptr) {
     pa_context_disconnect(context);

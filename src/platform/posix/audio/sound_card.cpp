@@ -36,6 +36,9 @@ constexpr milliseconds RetryInterval{300};
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
+// A script that never sleeps (a run of zero-length lines) has its stream
+// started after this long all the same.
+constexpr int64_t LongestHeadStartRun = 20 * NanosecondsPerMillisecond;
 // The niceness of the player's thread once it plays on a sound card.
 constexpr int TimingNice = -10;
 
@@ -47,6 +50,9 @@ bool closeWanted = false;  // The process is about to end.
 bool closed = false;       // The output's thread has closed the output.
 std::atomic<Output> output{Output::None};  // Set by the output's thread.
 bool capturing = false;                    // SDL's disk driver writes a file.
+// When the player's thread started its script's head start; 0 once the
+// stream it held was started.
+int64_t headStartAt = 0;
 
 bool SdlNamed() {
   const char* named = getenv("SDL_AUDIODRIVER");
@@ -154,7 +160,26 @@ void OpenSoundCard() {
 }
 
 void SetSoundCard(uint16_t divisor) {
-  if (engine != nullptr) engine->Set(CurrentChainStart(), divisor);
+  if (engine == nullptr) return;
+  int64_t now = MonotonicNanoseconds();
+  int64_t start = engine->StartHeadStart(now);
+  if (start != 0) {
+    StartChainAt(start);
+    headStartAt = now;
+  }
+  bool holding = engine->Holding();
+  engine->Set(CurrentChainStart(), divisor);
+  // A hold given up: what the server asked for meanwhile is written now.
+  if (holding && !engine->Holding() && headStartAt == 0) KickPulseOutput();
+  if (headStartAt != 0 && now - headStartAt > LongestHeadStartRun) {
+    SoundCardCaughtUp();
+  }
+}
+
+void SoundCardCaughtUp() {
+  if (headStartAt == 0) return;
+  headStartAt = 0;
+  if (engine->ReleaseHeadStart()) KickPulseOutput();
 }
 
 void CloseSoundCardBeforeExit() {
@@ -162,7 +187,7 @@ void CloseSoundCardBeforeExit() {
   bool orderly = engine->Latest() == 0 && engine->Streaming() &&
                  engine->LastCallback() != 0 &&
                  MonotonicNanoseconds() - engine->LastCallback() <
-                     100 * NanosecondsPerMillisecond;
+                     200 * NanosecondsPerMillisecond;
   if (orderly) Drain();
   if (!capturing) return;
   std::unique_lock<std::mutex> guard(lock);

@@ -23,6 +23,10 @@ void OpenSoundCard();
 // The divisor's tone (0: silence) from the current wait chain position on.
 void SetSoundCard(uint16_t divisor);
 
+// The player's thread is about to sleep: a stream waiting for the script's
+// head start (sound_engine.h) starts now.
+void SoundCardCaughtUp();
+
 // Before the process ends: after the orderly stop (the speaker was silenced
 // last), lets what is queued play out to the silence, for at most about the
 // output's latency; lets a capturing driver finish its file.  Every wait is

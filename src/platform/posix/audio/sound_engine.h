@@ -8,6 +8,15 @@
 // is no stream, or the stream has stalled, only the newest pitch is kept;
 // the next stream, or the stream once it moves again, starts with it: the
 // sound comes back at the script's current place.
+//
+// A stream that a server lets the player fill at its own moment waits, at
+// the start of the program, for the player's first change: the player then
+// starts its script a head start in the past (the lead and the stream's
+// buffer), runs through what that covers at once, and the stream's first
+// buffer begins with the first line, heard as soon as it is written.  The
+// sound keeps one constant delay behind the script from the first sample,
+// so the first line is heard at once and whole while the buffer can be
+// large (and the wake-ups few).
 #pragma once
 
 #include <atomic>
@@ -32,9 +41,28 @@ class SoundEngine {
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch, every later change
   // placed `lead` ns ahead of the device.
-  void StartStream(int64_t lead, bool calm = false);
+  // `headStart` > 0: before any change has been made, the stream waits
+  // for the first one (Holding), `headStart` ns long.
+  void StartStream(int64_t lead, bool calm = false, int64_t headStart = 0);
   // Output's thread: the stream is gone; changes are no longer queued.
   void StopStream();
+
+  // Any thread: the stream waits for the player's first change and takes
+  // no samples yet.
+  bool Holding() const;
+  // Output's thread: the holding stream is ready to take its first buffer
+  // whenever the player releases it.  Until then the player's first change
+  // gives up the hold.
+  void OfferHeadStart() { offered_.store(true); }
+
+  // Player's thread, before its first change at monotonic `now`: where its
+  // chain of waits starts when the stream is holding and offered (the head
+  // start before now), otherwise 0.
+  int64_t StartHeadStart(int64_t now);
+  // Player's thread, once it has caught up with the head start (or the
+  // ring is full): true when the holding stream may now take its first
+  // buffer.
+  bool ReleaseHeadStart();
 
   // Callback: `frames` samples asked for at monotonic `now`.
   void Render(int64_t now, float* out, std::size_t frames);
@@ -54,10 +82,18 @@ class SoundEngine {
 
   void DropQueued();
 
+  enum Stage { Free, Holding_, Primed, Released };
+
   SpeakerEventRing<RingCapacity> events_;
   synth::SquareSynth synth_;
   EventPlacer placer_;
   std::atomic<uint16_t> latest_{0};
+  std::atomic<bool> everSet_{false};
+  std::atomic<int> stage_{Free};
+  std::atomic<bool> offered_{false};
+  int64_t lead_ = 0;
+  int64_t headStart_ = 0;
+  int64_t chainStart_ = 0;  // Where the player's head start began.
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};
   std::atomic<int64_t> lastCallback_{0};

@@ -59,6 +59,10 @@ void SilenceSpeakerForSuspend() {
   if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
 }
 
+void SpeakerBeforeSleep() {
+  if (driver == Driver::SoundCard) SoundCardCaughtUp();
+}
+
 void ResumeSpeakerAfterSuspend() {
   if (driver == Driver::PcSpeaker) pcSpeaker.Resume();
 }
