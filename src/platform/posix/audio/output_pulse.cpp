@@ -109,8 +109,7 @@ bool CanKick() {
 bool WatchKicks() {
   if (kick.load() < 0) return true;
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
-  kickEvent =
-      api->io_new(api, kick.load(), PA_IO_EVENT_INPUT, Kicked, nullptr);
+  kickEvent = api->io_new(api, kick.load(), PA_IO_EVENT_INPUT, Kicked, nullptr);
   return kickEvent != nullptr;
 }
 
