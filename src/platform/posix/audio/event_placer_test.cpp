@@ -32,4 +32,24 @@ TEST(EventPlacer, LateChangesPlayAtOnceAndOffsetsNeverGoBack) {
   EXPECT_GE(*earlier, *first);
 }
 
+// A stream whose first buffer was placed by the player's own time: the next
+// callbacks come later than that placement said (the server's delay), and
+// the clock's phase moves with them, yet a change keeps the sample it had.
+TEST(EventPlacer, KeptPlacementSurvivesTheClocksMove) {
+  for (int64_t delay : {int64_t{0}, 5 * Ms, 30 * Ms}) {
+    posix::EventPlacer placer(48000.0, 15 * Ms);
+    placer.Restart(15 * Ms, true);
+    placer.BeginBuffer(100 * Ms, 7200);  // 150 ms, the first change at 0.
+    EXPECT_EQ(placer.Place(-65 * Ms), std::optional<std::size_t>(0));
+    placer.EndBuffer();
+    placer.KeepPlacement();
+    placer.BeginBuffer(140 * Ms + delay, 1920);
+    // 200 ms after the first change: sample 9600, the second buffer's 2400.
+    EXPECT_EQ(placer.Place(135 * Ms), std::nullopt) << delay;
+    placer.EndBuffer();
+    placer.BeginBuffer(180 * Ms + delay, 1920);
+    EXPECT_EQ(placer.Place(135 * Ms), std::optional<std::size_t>(480)) << delay;
+  }
+}
+
 }  // namespace
