@@ -3,7 +3,8 @@
 and drift over a long script, the time from start-up to the first sound
 (median and worst of 15), the CPU of the player and of the server for it
 while a long tone plays, side by side with sox playing the same tone, the
-time SIGTERM takes with the server frozen, and the drift on a sound card
+time from the stop file to the silence heard (the lead, and half a line),
+the time SIGTERM takes with the server frozen, and the drift on a sound card
 2.5 % fast (SDL's disk driver paced at 39 ms per 40 ms buffer) over
 SKEW_MINUTES.
 
@@ -80,16 +81,22 @@ def cpu_share(pids, seconds):
 
 
 def measure_cpu(tp, directory, server, seconds=5.0):
-    """(player, server) CPU shares while the player sounds a long tone."""
-    share = []
-
-    def sample(player):
+    """(player, server) CPU shares while the player sounds a long tone, with
+    nothing recording the sink (as for sox below: a recording would cost the
+    server as much again)."""
+    with open(os.path.join(directory, "play.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 440 6000"))
+    env = dict(server.env)
+    env.pop("SDL_AUDIODRIVER", None)
+    player = subprocess.Popen([tp.PLAYER, "play.ra"], cwd=directory, env=env,
+                              stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
         time.sleep(1.0)  # past the start-up
-        share.append(cpu_share([player.pid, server.process.pid], seconds))
-
-    tp.play_and_record(directory, server, tp.crlf("TONE 440 6000"), 0,
-                       on_started=sample)
-    return share[0]
+        return cpu_share([player.pid, server.process.pid], seconds)
+    finally:
+        tp.stop_process(player)
 
 
 def measure_sox_cpu(server, seconds=5.0):
@@ -123,6 +130,23 @@ def measure_first_sound(tp, directory, server, runs=15):
         if analysis.onset is not None:
             firsts.append(origin + analysis.onset / tp.RATE - started)
     return firsts
+
+
+def measure_lead(tp, directory, server, runs=7):
+    """Seconds from the stop file to the silence heard, over 10 ms lines (so
+    5 ms on average of that is the line the player finishes first): how far
+    the sound runs behind the script."""
+    import random
+    leads = []
+    for _ in range(runs):
+        seconds = random.uniform(0.5, 1.0)
+        samples, origin, started = tp.play_and_record(
+            directory, server, tp.crlf("TONE 440 1", "TONE 660 1"), seconds)
+        analysis = tp.ToneAnalysis(samples)
+        if analysis.segments:
+            heard_end = origin + analysis.segments[-1].end / tp.RATE
+            leads.append(heard_end - (started + seconds))
+    return leads
 
 
 def measure_frozen_sigterm(tp, directory, server):
@@ -229,8 +253,9 @@ def main():
             return 77
         errors, drift, _ = measure_segments(tp, directory, server, lines)
         firsts = measure_first_sound(tp, directory, server)
-        cpu = measure_cpu(tp, directory, server)
-        sox_cpu = measure_sox_cpu(server)
+        leads = measure_lead(tp, directory, server)
+        cpu = measure_cpu(tp, directory, server, 10.0)
+        sox_cpu = measure_sox_cpu(server, 10.0)
         frozen, status = measure_frozen_sigterm(tp, directory, server)
     finally:
         server.stop()
@@ -252,6 +277,8 @@ def main():
                               % len(firsts), statistics.median(firsts) * 1000))
     print("%-44s %7.1f ms" % ("start-up to first sound, max",
                               max(firsts) * 1000))
+    print("%-44s %7.1f ms" % ("stop file to silence, 10 ms lines, median",
+                              statistics.median(leads) * 1000))
     print("%-44s %7.2f %%" % ("CPU while a long tone plays: player",
                               cpu[0] * 100))
     print("%-44s %7.2f %%" % ("  the server for it", cpu[1] * 100))
