@@ -29,13 +29,13 @@ double BesselI0(double x) {
 
 // The unnormalised kernel: a windowed sinc, zero outside |tau| <= N.
 double Kernel(double tau) {
+  static const double windowPeak = BesselI0(StepResidual::KaiserBeta);
   const double x = tau / N;
   if (x < -1.0 || x > 1.0) return 0.0;
   const double arg = 2.0 * Pi * StepResidual::Cutoff * tau;
   const double sinc = tau == 0.0 ? 1.0 : std::sin(arg) / arg;
   const double window =
-      BesselI0(StepResidual::KaiserBeta * std::sqrt(1 - x * x)) /
-      BesselI0(StepResidual::KaiserBeta);
+      BesselI0(StepResidual::KaiserBeta * std::sqrt(1 - x * x)) / windowPeak;
   return 2.0 * StepResidual::Cutoff * sinc * window;
 }
 
@@ -57,8 +57,9 @@ double IntegrateKernel(double a, double b) {
   return sum * half;
 }
 
-// The band-limited unit step on the grid: 0 at tau = -N, exactly 1 at N.
-std::vector<double> BandLimitedStep() {
+// The band-limited unit step on the grid: 0 at tau = -N, exactly 1 at N;
+// and the kernel's whole area, the running integral's end.
+std::vector<double> BandLimitedStep(double* area) {
   std::vector<long double> running(GridPoints, 0.0L);
   for (int m = 1; m < GridPoints; ++m) {
     running[m] = running[m - 1] + IntegrateKernel(GridTau(m - 1), GridTau(m));
@@ -67,15 +68,8 @@ std::vector<double> BandLimitedStep() {
   for (int m = 0; m < GridPoints; ++m) {
     step[m] = static_cast<double>(running[m] / running[GridPoints - 1]);
   }
+  *area = static_cast<double>(running[GridPoints - 1]);
   return step;
-}
-
-double KernelArea() {
-  long double area = 0.0L;
-  for (int m = 1; m < GridPoints; ++m) {
-    area += IntegrateKernel(GridTau(m - 1), GridTau(m));
-  }
-  return static_cast<double>(area);
 }
 
 }  // namespace
@@ -90,8 +84,8 @@ const StepResidual& StepResidual::Get() {
 // the cubic Hermite interpolant of the residual and its derivative (the
 // kernel itself) at those two points.
 StepResidual::StepResidual() {
-  const std::vector<double> step = BandLimitedStep();
-  const double area = KernelArea();
+  double area = 0.0;
+  const std::vector<double> step = BandLimitedStep(&area);
   for (int s = 0; s < P; ++s) {
     for (int t = 0; t < Taps; ++t) {
       const int hi = (t + 1) * P - s;
