@@ -176,6 +176,16 @@ def measure_frozen_sigterm(tp, directory, server):
         os.kill(server.process.pid, signal.SIGCONT)
 
 
+def fitted_slope(points):
+    """The least-squares slope of y against x over (x, y) points."""
+    count = len(points)
+    mean_x = sum(x for x, _ in points) / count
+    mean_y = sum(y for _, y in points) / count
+    covariance = sum((x - mean_x) * (y - mean_y) for x, y in points)
+    variance = sum((x - mean_x) ** 2 for x, _ in points)
+    return covariance / variance
+
+
 def change_positions(tp, samples, rate):
     analysis = tp.ToneAnalysis(samples, rate=rate)
     return [s.start for s in analysis.segments[1:]]
@@ -202,12 +212,14 @@ def measure_skew_drift(tp, directory, minutes, delay_ms=39):
             growth.append((time.monotonic(), os.path.getsize(capture)))
         except OSError:
             pass
-        time.sleep(0.5)
+        time.sleep(0.1)
     player.send_signal(signal.SIGTERM)
     player.wait(10)
+    # The file grows a 40 ms buffer at a time: two readings alone would put
+    # up to 80 ms of error into the rate (a drift of tens of ms over ten
+    # minutes); a line fitted through every reading averages it out.
     growth = [g for g in growth if g[1] > 0][4:]
-    (t0, b0), (t1, b1) = growth[0], growth[-1]
-    rate = (b1 - b0) / 4 / (t1 - t0)
+    rate = fitted_slope(growth) / 4
     window = int(10 * tp.RATE) * 4
 
     def read(offset):

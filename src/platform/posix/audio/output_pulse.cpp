@@ -15,20 +15,22 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 150 ms queued for the stream and asks for 40 ms at a
-// time: few wake-ups for the player and the server, and a queue no busy
-// machine runs dry.  The player starts its script that far (and the lead)
-// in the past (sound_engine.h), so the first line is heard at once anyway.
-constexpr uint32_t TargetMs = 150;
+// The server keeps 140 ms queued for the stream and asks for 40 ms at a
+// time: few wake-ups for the player and the server (10 ms at a time cost
+// them four times as much), and a queue no busy machine runs dry.  The
+// player starts its script that far (and the lead) in the past
+// (sound_engine.h), so the first line is heard at once anyway; the head
+// start stays well within the wait chain's restart lateness (200 ms).
+constexpr uint32_t TargetMs = 140;
 constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
 constexpr uint32_t RequestBytes = 40 * BytesPerMs;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// The server's requests, and the player's own wake-ups, come a few
-// milliseconds late now and then on a busy machine (5 ms of lead left
-// changes up to 3 ms late with every core busy; 15 ms none); the lead
-// covers that.
-constexpr int64_t Lead = 15 * NanosecondsPerMillisecond;
+// The server's requests, and the player's own wake-ups, come late now and
+// then on a busy machine (5 ms of lead left changes up to 3 ms late with
+// every core busy, 15 ms none; a player's thread without the right to be
+// favoured woke up to 25 ms late); the lead covers that.
+constexpr int64_t Lead = 25 * NanosecondsPerMillisecond;
 constexpr int64_t HeadStart = TargetMs * NanosecondsPerMillisecond + Lead;
 constexpr std::size_t MostFrames = 48000;
 
