@@ -74,9 +74,10 @@ bool SoundEngine::Holding() const {
 
 int64_t SoundEngine::StartHeadStart(int64_t now) {
   if (!offered_.load() || stage_.load() != Holding_) return 0;
-  chainStart_ = now - headStart_;
+  int64_t start = now - headStart_.load();
+  chainStart_.store(start);
   int expected = Holding_;
-  return stage_.compare_exchange_strong(expected, Primed) ? chainStart_ : 0;
+  return stage_.compare_exchange_strong(expected, Primed) ? start : 0;
 }
 
 bool SoundEngine::ReleaseHeadStart() {
@@ -97,7 +98,7 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   if (first) {
     // The first buffer ends where the head start's end falls: its first
     // sample is the first change's, `lead` after the chain's start.
-    now = chainStart_ + lead_ +
+    now = chainStart_.load() + lead_ +
           static_cast<int64_t>(frames) * NanosecondsPerSecond / SampleRate;
   }
   lastCallback_.store(now);

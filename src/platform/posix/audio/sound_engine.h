@@ -92,8 +92,8 @@ class SoundEngine {
   std::atomic<int> stage_{Free};
   std::atomic<bool> offered_{false};
   int64_t lead_ = 0;
-  int64_t headStart_ = 0;
-  int64_t chainStart_ = 0;  // Where the player's head start began.
+  std::atomic<int64_t> headStart_{0};
+  std::atomic<int64_t> chainStart_{0};  // Where the player's head start began.
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};
   std::atomic<int64_t> lastCallback_{0};
