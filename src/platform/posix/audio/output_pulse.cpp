@@ -97,9 +97,12 @@ void Kicked(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
   eventfd_t count;
   eventfd_read(descriptor, &count);
   if (stream == nullptr || !StreamReady()) return;
+  // No more than the head start covers: the player has made the changes of
+  // that much and no further (a server that granted a longer queue gets the
+  // rest at its next request).
   size_t bytes = pa_stream_writable_size(stream);
   if (bytes != static_cast<size_t>(-1) && bytes > 0) {
-    Write(stream, bytes, nullptr);
+    Write(stream, std::min<size_t>(bytes, TargetBytes), nullptr);
   }
 }
 
