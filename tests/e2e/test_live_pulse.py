@@ -1,7 +1,8 @@
 """The player on a PulseAudio null sink as users meet it: the first sound,
-the last line of an orderly stop, a server that restarts or freezes, and a
-machine whose every core is busy.  Each test starts its own server in its
-own folder and stops only what it started."""
+the last line of an orderly stop, a server that restarts (through libpulse
+and through SDL) or freezes, a stream the server moves to another sink,
+and a machine whose every core is busy.  Each test starts its own server
+in its own folder and stops only what it started."""
 
 import os
 import random
@@ -16,10 +17,26 @@ import unittest
 from testkit import pulse as tp
 
 
-class LivePulseTest(unittest.TestCase):
+# The sink plugged in while the player plays: headphones, say.
+PHONES = "phones"
+
+# The player's own stream on the server; SDL names its stream otherwise.
+OWN_STREAM = "tone"
+
+
+def stream_names(server):
+    return [stream["properties"].get("media.name")
+            for stream in server.sink_inputs()]
+
+
+class LiveServerCase(unittest.TestCase):
+    """A private server for each test, with SINK and `more_sinks`."""
+
+    more_sinks = ()
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-live-")
-        self.server = tp.PulseServer(self.dir)
+        self.server = tp.PulseServer(self.dir, self.more_sinks)
         try:
             self.server.start()
         except tp.ServerUnavailable as reason:
@@ -35,11 +52,18 @@ class LivePulseTest(unittest.TestCase):
         self.server.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def start_player(self, script):
+    def start_player(self, script, **variables):
+        """Starts the player on `script` with the server's environment, with
+        `variables` set in it (or left out where None)."""
         with open(os.path.join(self.dir, "play.ra"), "wb") as f:
             f.write(script)
         env = dict(self.server.env)
         env.pop("SDL_AUDIODRIVER", None)
+        for name, value in variables.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         player = subprocess.Popen(
             [tp.PLAYER, "play.ra"], cwd=self.dir, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -47,6 +71,8 @@ class LivePulseTest(unittest.TestCase):
         self.others.append(player)
         return player
 
+
+class LivePulseTest(LiveServerCase):
     def test_first_sound(self):
         samples, origin, started = tp.play_and_record(
             self.dir, self.server, tp.crlf("TONE 440 30"), 0.6)
@@ -71,19 +97,34 @@ class LivePulseTest(unittest.TestCase):
         self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
 
     def test_sound_comes_back_after_the_server_restarts(self):
-        player = self.start_player(tp.crlf("TONE 440 20", "TONE 660 20"))
-        time.sleep(1.5)
-        self.server.stop()
-        time.sleep(0.5)
-        self.server.start()
-        back = time.monotonic()
-        recording = tp.MonitorRecording(self.server.env)
-        recording.start()
+        # The output's thread reconnects through libpulse, or closes SDL's
+        # device and opens it again.
+        outputs = [("libpulse", None, True), ("SDL", "pulseaudio", False)]
+        for output, driver, own_stream in outputs:
+            with self.subTest(output):
+                self.assert_sound_comes_back(driver, own_stream)
+
+    def assert_sound_comes_back(self, sdl_driver, own_stream):
+        player = self.start_player(tp.crlf("TONE 440 20", "TONE 660 20"),
+                                   SDL_AUDIODRIVER=sdl_driver)
         try:
-            time.sleep(2.5)
-            self.assertIsNone(player.poll(), "the player ended")
+            time.sleep(1.5)
+            self.server.stop()
+            time.sleep(0.5)
+            self.server.start()
+            back = time.monotonic()
+            recording = tp.MonitorRecording(self.server.env)
+            recording.start()
+            try:
+                time.sleep(2.5)
+                self.assertIsNone(player.poll(), "the player ended")
+                names = stream_names(self.server)
+                self.assertEqual(len(names), 1, names)
+                self.assertEqual(names[0] == OWN_STREAM, own_stream, names)
+            finally:
+                samples, origin = recording.stop()
         finally:
-            samples, origin = recording.stop()
+            tp.stop_process(player)
         analysis = tp.ToneAnalysis(samples)
         self.assertIsNotNone(analysis.onset, "silent after the restart")
         heard_after = origin + analysis.onset / tp.RATE - back
@@ -128,6 +169,77 @@ class LivePulseTest(unittest.TestCase):
                 self.assertAlmostEqual(
                     (segment.end - segment.start) * 1000 / tp.RATE, ms,
                     delta=1.0)
+
+
+class StreamMoveTest(LiveServerCase):
+    """The server moves the playing stream to another sink: the default sink
+    changed (headphones plugged in: the server moves the streams to it), or
+    a mixer moved the stream."""
+
+    more_sinks = (PHONES,)
+    moves = [
+        ("the default sink changes",
+         lambda server, stream: server.pactl("set-default-sink", PHONES)),
+        ("a mixer moves the stream",
+         lambda server, stream: server.pactl("move-sink-input", str(stream),
+                                             PHONES)),
+    ]
+
+    def move_and_record(self, move):
+        """Plays on the default sink (the player names none), moves the
+        stream with `move` and records the new sink.  Gives the analysis of
+        the recording and when the sound came there after the move."""
+        self.server.pactl("set-default-sink", tp.SINK)
+        player = self.start_player(tp.crlf("TONE 440 20", "TONE 660 20"),
+                                   PULSE_SINK=None)
+        recording = tp.MonitorRecording(self.server.env, PHONES)
+        try:
+            time.sleep(1.5)
+            streams = self.server.sink_inputs()
+            self.assertEqual([s["sink"] for s in streams], [tp.SINK])
+            recording.start()
+            time.sleep(0.3)
+            moved = time.monotonic()
+            move(self.server, streams[0]["index"])
+            time.sleep(0.2)
+            self.assertEqual([s["sink"] for s in self.server.sink_inputs()],
+                             [PHONES], "the server did not move the stream")
+            time.sleep(2.3)
+            self.assertIsNone(player.poll(), "the player ended")
+        finally:
+            samples, origin = recording.stop()
+            tp.stop_process(player)
+        analysis = tp.ToneAnalysis(samples)
+        self.assertIsNotNone(analysis.onset, "silent on the new sink")
+        return analysis, origin + analysis.onset / tp.RATE - moved
+
+    def test_sound_follows_the_stream(self):
+        for how, move in self.moves:
+            with self.subTest(how):
+                analysis, heard_after = self.move_and_record(move)
+                self.assertLess(heard_after, 1.0)
+                pitches = {round(s.hz) for s in analysis.segments}
+                self.assertTrue(pitches <= {round(tp.heard_hz(440)),
+                                            round(tp.heard_hz(660))}, pitches)
+
+    # Known fault: the sink the stream comes to keeps less queued (10 ms
+    # here, for the recording, against the 35 ms the stream had asked of
+    # the first), so the server's requests shift by the difference; the
+    # player's clock slews to it at the loop's pace instead of taking the
+    # new phase, and the first lines after the move play up to 2 ms short,
+    # still 0.4 ms short 4 s on.  Lines keep their lengths once the clock
+    # takes a moved stream afresh.
+    @unittest.expectedFailure
+    def test_lines_keep_their_lengths_after_the_move(self):
+        for how, move in self.moves:
+            with self.subTest(how):
+                analysis, _ = self.move_and_record(move)
+                lengths = [round((s.end - s.start) * 1000 / tp.RATE, 2)
+                           for s in analysis.segments[1:-1]]
+                self.assertGreater(len(lengths), 8)
+                for length in lengths:
+                    self.assertAlmostEqual(length, 200.0, delta=1.0,
+                                           msg=lengths)
 
 
 if __name__ == "__main__":

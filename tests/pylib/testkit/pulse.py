@@ -4,6 +4,7 @@ null sink, whose monitor is recorded while the player plays through it.
 Everything a test or a benchmark of the live output needs is importable
 from here, the analyser and the script helpers included."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -36,12 +37,14 @@ class ServerUnavailable(Exception):
 
 
 class PulseServer:
-    """A private PulseAudio server with one null sink, in its own folder, so
+    """A private PulseAudio server with the null sink SINK, its default, and
+    a null sink more for each name in `more_sinks`, in its own folder, so
     that nothing is written into the home folder and no other server is
     touched."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, more_sinks=()):
         self.directory = directory
+        self.more_sinks = tuple(more_sinks)
         self.env = dict(os.environ, PULSE_RUNTIME_PATH=directory,
                         XDG_CONFIG_HOME=directory, HOME=directory,
                         PULSE_SINK=SINK)
@@ -52,11 +55,14 @@ class PulseServer:
         if shutil.which("pulseaudio") is None or shutil.which("parec") is None:
             raise ServerUnavailable("pulseaudio or parec is not installed")
         log = open(os.path.join(self.directory, "pulseaudio.log"), "wb")
+        modules = []
+        for name in (SINK,) + self.more_sinks:
+            modules += ["-L", "module-null-sink sink_name=%s rate=%d "
+                        "channels=1 norewinds=1" % (name, RATE)]
         self.process = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-             "--system=false", "--disable-shm=yes", "-L",
-             "module-null-sink sink_name=%s rate=%d channels=1 norewinds=1"
-             % (SINK, RATE), "-L", "module-native-protocol-unix"],
+             "--system=false", "--disable-shm=yes"] + modules +
+            ["-L", "module-native-protocol-unix"],
             env=self.env, stdin=subprocess.DEVNULL, stdout=log,
             stderr=subprocess.STDOUT)
         log.close()
@@ -70,11 +76,31 @@ class PulseServer:
                                     stdin=subprocess.DEVNULL,
                                     capture_output=True)
             if answer.returncode == 0:
+                if self.more_sinks:
+                    self.pactl("set-default-sink", SINK)
                 return
             time.sleep(0.05)
         self.stop()
         raise ServerUnavailable("pulseaudio did not answer within %d s: %s"
                                 % (timeout, self.log_tail()))
+
+    def pactl(self, *arguments):
+        """Runs pactl on this server; gives what it printed."""
+        return subprocess.run(["pactl"] + list(arguments), env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, check=True, timeout=10).stdout
+
+    def sink_inputs(self):
+        """The streams playing on the server, as pactl's JSON gives them
+        ("index", "properties" and the rest), with "sink" the name of the
+        sink each plays on."""
+        sinks = {sink["index"]: sink["name"]
+                 for sink in json.loads(self.pactl("-f", "json", "list",
+                                                   "sinks"))}
+        streams = json.loads(self.pactl("-f", "json", "list", "sink-inputs"))
+        for stream in streams:
+            stream["sink"] = sinks[stream["sink"]]
+        return streams
 
     def log_tail(self):
         try:
@@ -89,19 +115,20 @@ class PulseServer:
 
 
 class MonitorRecording:
-    """parec on the sink's monitor, read by a thread that notes when each
+    """parec on the monitor of `sink`, read by a thread that notes when each
     chunk arrives: the arrival times place the samples on the monotonic
     clock."""
 
-    def __init__(self, env):
+    def __init__(self, env, sink=SINK):
         self.env = env
+        self.sink = sink
         self.process = None
         self.chunks = []  # (monotonic arrival, bytes)
         self.thread = None
 
     def start(self):
         self.process = subprocess.Popen(
-            ["parec", "-d", SINK + ".monitor", "--rate=%d" % RATE,
+            ["parec", "-d", self.sink + ".monitor", "--rate=%d" % RATE,
              "--channels=1", "--format=s16le", "--latency-msec=10", "--raw"],
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, bufsize=0)
