@@ -229,7 +229,6 @@ class StreamMoveTest(LiveServerCase):
     # new phase, and the first lines after the move play up to 2 ms short,
     # still 0.4 ms short 4 s on.  Lines keep their lengths once the clock
     # takes a moved stream afresh.
-    @unittest.expectedFailure
     def test_lines_keep_their_lengths_after_the_move(self):
         for how, move in self.moves:
             with self.subTest(how):

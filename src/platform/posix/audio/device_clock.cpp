@@ -34,6 +34,7 @@ DeviceClock::DeviceClock(double nominalRate)
 
 void DeviceClock::Reset(bool calm) {
   started_ = false;
+  phaseAfresh_ = false;
   bandwidthScale_ = calm ? 0.05 : 1.0;
   period_ = nominalPeriod_;
 }
@@ -56,6 +57,12 @@ void DeviceClock::Update(int64_t now, int64_t end) {
   double predicted = time_ + span;
   double error = static_cast<double>(now) - predicted;
   position_ = end;
+  if (phaseAfresh_) {
+    phaseAfresh_ = false;
+    time_ = static_cast<double>(now);
+    sincePhase_ = 1;
+    return;
+  }
   if (std::fabs(error) > StallError) {
     time_ = static_cast<double>(now);
     lockedFor_ = 0.0;

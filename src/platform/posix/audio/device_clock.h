@@ -36,6 +36,11 @@ class DeviceClock {
   // rate.
   void Update(int64_t now, int64_t end);
 
+  // The device's pace moved at once (a server moved the stream to a sink
+  // that works closer to or further ahead of its card): the next update
+  // takes the loop's phase afresh and keeps its rate.
+  void TakePhaseAfresh() { phaseAfresh_ = true; }
+
   bool Started() const { return started_; }
 
   // The stream position the device asks for at monotonic `time`, and the
@@ -54,6 +59,7 @@ class DeviceClock {
   double period_ = 0.0;     // ns per sample, filtered.
   double lockedFor_ = 0.0;  // ns since the loop took its phase.
   double bandwidthScale_ = 1.0;
+  bool phaseAfresh_ = false;
   // The first update since the loop took its phase, and whether the rate
   // has been measured from there.
   double firstTime_ = 0.0;

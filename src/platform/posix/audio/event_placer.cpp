@@ -1,15 +1,17 @@
 #include "platform/posix/audio/event_placer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace posix {
 
 EventPlacer::EventPlacer(double sampleRate, int64_t lead)
-    : clock_(sampleRate), lead_(lead) {}
+    : clock_(sampleRate), lead_(lead), streamLead_(lead) {}
 
 void EventPlacer::Restart(int64_t lead, bool calm) {
   clock_.Reset(calm);
   lead_ = lead;
+  streamLead_ = lead;
   bufferStart_ = 0;
   bufferFrames_ = 0;
   lastOffset_ = 0;
@@ -23,6 +25,7 @@ void EventPlacer::BeginBuffer(int64_t now, std::size_t frames) {
   if (keepPlacement_) {
     keepPlacement_ = false;
     lead_ += std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
+    lead_ = std::max(lead_, streamLead_);
   }
   bufferFrames_ = frames;
   lastOffset_ = 0;

@@ -46,13 +46,23 @@ class EventPlacer {
   // buffer moves the clock's phase (a stream whose first buffer was placed
   // by the player's own time, not the device's), the lead takes the move up,
   // so that later changes keep their distance from the earlier ones.
+  // Never below the stream's own lead: where the move would make changes
+  // late, they keep the lead and the one line across the move takes it up.
   void KeepPlacement() { keepPlacement_ = true; }
+
+  // The device's pace moved at once (clock's TakePhaseAfresh): the clock
+  // takes its new phase at the next buffer, and the placement is kept.
+  void DeviceMoved() {
+    clock_.TakePhaseAfresh();
+    KeepPlacement();
+  }
 
   const DeviceClock& Clock() const { return clock_; }
 
  private:
   DeviceClock clock_;
   int64_t lead_;
+  int64_t streamLead_;       // The lead the stream started with.
   int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
   std::size_t bufferFrames_ = 0;
   std::size_t lastOffset_ = 0;

@@ -52,4 +52,36 @@ TEST(EventPlacer, KeptPlacementSurvivesTheClocksMove) {
   }
 }
 
+// The server moves the stream to a sink whose requests come 25 ms later (or
+// 25 ms earlier) from then on.  Later: a change keeps the sample it had
+// before the move.  Earlier: the lead never shrinks below the stream's, so
+// the change falls one lead ahead of the device's new pace, in the next
+// buffer.
+TEST(EventPlacer, MoveOfTheDevicesPace) {
+  struct Case {
+    int64_t shift;
+    std::optional<std::size_t> here, next;  // Offsets after the move.
+  };
+  for (const Case& c :
+       {Case{25 * Ms, 960, std::nullopt}, Case{-25 * Ms, std::nullopt, 240}}) {
+    posix::EventPlacer placer(48000.0, 15 * Ms);
+    placer.Restart(15 * Ms, true);
+    int64_t now = 100 * Ms;
+    for (int index = 0; index < 40; ++index, now += 40 * Ms) {
+      placer.BeginBuffer(now, 1920);
+      placer.EndBuffer();
+    }
+    placer.DeviceMoved();
+    // Before the move, a change 35 ms before the next callback fell 20 ms
+    // into that callback's buffer.
+    int64_t change = now - 35 * Ms;
+    placer.BeginBuffer(now + c.shift, 1920);
+    EXPECT_EQ(placer.Place(change), c.here) << c.shift;
+    placer.EndBuffer();
+    if (c.here) continue;
+    placer.BeginBuffer(now + c.shift + 40 * Ms, 1920);
+    EXPECT_EQ(placer.Place(change), c.next) << c.shift;
+  }
+}
+
 }  // namespace

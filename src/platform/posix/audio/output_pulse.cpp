@@ -61,6 +61,10 @@ void Write(pa_stream* target, size_t bytes, void*) {
   }
 }
 
+// The new sink works closer to its card, or further ahead, than the old
+// one: its requests come that much later or earlier from now on.
+void Moved(pa_stream*, void*) { engine->StreamMoved(); }
+
 void Pause() {
   timespec pause = {0, 2 * 1000000};
   nanosleep(&pause, nullptr);
@@ -146,6 +150,7 @@ bool StartStream(int64_t deadline) {
   bool started = false;
   if (stream != nullptr) {
     pa_stream_set_write_callback(stream, Write, nullptr);
+    pa_stream_set_moved_callback(stream, Moved, nullptr);
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                 PA_STREAM_INTERPOLATE_TIMING |
                                                 PA_STREAM_AUTO_TIMING_UPDATE);

@@ -64,6 +64,10 @@ class SoundEngine {
   // buffer.
   bool ReleaseHeadStart();
 
+  // Callback's thread, between callbacks: the server moved the stream to
+  // another sink; the changes keep their distances across the move.
+  void StreamMoved() { placer_.DeviceMoved(); }
+
   // Callback: `frames` samples asked for at monotonic `now`.
   void Render(int64_t now, float* out, std::size_t frames);
 
