@@ -74,15 +74,28 @@ class LiveServerCase(unittest.TestCase):
 
 class LivePulseTest(LiveServerCase):
     def test_first_sound(self):
+        # The stream starts with the first line while the player runs ahead
+        # through what the server's queue holds: every line of the first
+        # passes, the first one too, keeps its pitch and length.
+        tones = [(440, 30), (660, 50), (880, 20), (523, 10), (1000, 40)]
+        script = tp.crlf(*("TONE %d %d" % (hz, ms // 10) for hz, ms in tones))
         samples, origin, started = tp.play_and_record(
-            self.dir, self.server, tp.crlf("TONE 440 30"), 0.6)
+            self.dir, self.server, script, 0.6)
         analysis = tp.ToneAnalysis(samples)
         self.assertIsNotNone(analysis.onset, "nothing was heard")
         first = origin + analysis.onset / tp.RATE - started
         self.assertGreater(first, 0.0)
         self.assertLess(first, 0.5)
-        self.assertAlmostEqual(analysis.segments[0].hz / tp.heard_hz(440),
-                               1.0, delta=0.002)
+        played = analysis.segments[:-1]
+        self.assertGreaterEqual(len(played), 2 * len(tones))
+        for index, segment in enumerate(played):
+            hz, ms = tones[index % len(tones)]
+            with self.subTest(segment=index):
+                self.assertAlmostEqual(segment.hz / tp.heard_hz(hz), 1.0,
+                                       delta=0.002)
+                self.assertAlmostEqual(
+                    (segment.end - segment.start) * 1000 / tp.RATE, ms,
+                    delta=1.0)
 
     def test_last_line_is_heard_whole(self):
         script = tp.crlf("TONE 440 30", "TONE 660 30")
