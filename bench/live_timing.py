@@ -186,6 +186,17 @@ def fitted_slope(points):
     return covariance / variance
 
 
+def written_at(growth, offset, seconds=15):
+    """When the capture reached `offset` bytes, on the monotonic clock: a
+    line through the (time, size) readings within `seconds` of it."""
+    rate = fitted_slope(growth)
+    near = [(size, at) for at, size in growth
+            if abs(size - offset) < seconds * rate]
+    mean_size = sum(size for size, _ in near) / len(near)
+    mean_at = sum(at for _, at in near) / len(near)
+    return mean_at + fitted_slope(near) * (offset - mean_size)
+
+
 def change_positions(tp, samples, rate):
     analysis = tp.ToneAnalysis(samples, rate=rate)
     return [s.start for s in analysis.segments[1:]]
@@ -231,17 +242,21 @@ def measure_skew_drift(tp, directory, minutes, delay_ms=39):
         return [int(v * 32767) for v in samples]
 
     size = os.path.getsize(capture)
-    first_at = 2 * tp.RATE * 4  # past the estimate's settling
-    last_at = (size - window - tp.RATE * 4) // 4 * 4
+    first_at = 20 * int(rate) * 4  # past the estimate's settling
+    last_at = (size - window - 20 * int(rate) * 4) // 4 * 4
     early = [first_at // 4 + p for p in change_positions(tp, read(first_at),
-                                                         tp.RATE)]
+                                                         rate)]
     late = [last_at // 4 + p for p in change_positions(tp, read(last_at),
-                                                       tp.RATE)]
+                                                       rate)]
     os.remove(capture)
-    # Changes come every 100 ms of the script: the sound's elapsed time
-    # between the first change seen early and each change late, against a
-    # whole number of lines.
-    span_ms = (late[-1] - early[0]) / rate * 1000
+    # Changes come every 100 ms of the script.  The disk driver sleeps a
+    # fixed time per buffer, so its pace varies with the machine's load: the
+    # sample a change fell on is put on the monotonic clock by when the file
+    # reached it (a line fitted through the readings of 15 s around it), and
+    # the time between the first change seen early and the last one seen
+    # late is set against a whole number of lines.
+    span_ms = (written_at(growth, late[-1] * 4) -
+               written_at(growth, early[0] * 4)) * 1000
     lines = round(span_ms / 100)
     drift = span_ms - lines * 100
     lengths = [(b - a) / rate * 1000 for a, b in zip(late, late[1:])]
