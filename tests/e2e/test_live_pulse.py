@@ -163,11 +163,22 @@ class LivePulseTest(LiveServerCase):
         self.assertEqual(err, b"")
 
     def test_no_gap_with_every_core_busy(self):
+        self.check_no_gap_with_every_core_busy(ordinary_user=False)
+
+    def test_no_gap_with_every_core_busy_as_an_ordinary_user(self):
+        # Most users' players may not favour their threads.
+        reason = tp.ordinary_user_unavailable()
+        if reason is not None:
+            self.skipTest(reason)
+        self.check_no_gap_with_every_core_busy(ordinary_user=True)
+
+    def check_no_gap_with_every_core_busy(self, ordinary_user):
         spin = [sys.executable, "-c", "while True: pass"]
         for _ in range(os.cpu_count() or 1):
             self.others.append(subprocess.Popen(spin))
         script = tp.PASS_SCRIPT
-        samples, _, _ = tp.play_and_record(self.dir, self.server, script, 10)
+        samples, _, _ = tp.play_and_record(self.dir, self.server, script, 10,
+                                           ordinary_user=ordinary_user)
         analysis = tp.ToneAnalysis(samples)
         self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
         self.assertEqual(analysis.misplaced_changes(), [])

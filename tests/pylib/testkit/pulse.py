@@ -17,7 +17,7 @@ from testkit.processes import stop_process
 from testkit.recordings import s16_samples
 from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 
-__all__ = ["RATE", "SINK", "PLAYER", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
+__all__ = ["RATE", "SINK", "PLAYER", "ordinary_user_unavailable", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
            "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
            "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process"]
 
@@ -159,13 +159,51 @@ class MonitorRecording:
         return samples, origin
 
 
+# An ordinary user: the player's threads then run without SCHED_FIFO or a
+# raised priority, as for most users.
+ORDINARY_UID = 65534
+
+
+def ordinary_user_unavailable():
+    """Why the player cannot be run as an ordinary user here, or None."""
+    if os.geteuid() != 0:
+        return "only root may run a program as another user"
+    if shutil.which("setpriv") is None:
+        return "setpriv is not installed"
+    check = subprocess.run(
+        ["setpriv", "--reuid=%d" % ORDINARY_UID, "--regid=%d" % ORDINARY_UID,
+         "--clear-groups", "test", "-x", paths.program("tonescript")],
+        stdin=subprocess.DEVNULL, capture_output=True)
+    if check.returncode != 0:
+        return "an ordinary user may not run the built player"
+    return None
+
+
+def as_ordinary_user(directory, server):
+    """The command prefix and the environment that let an ordinary user's
+    player reach the test's own server: its folder opened to that user (once
+    the test's own clients have connected: libpulse closes the folder again
+    on each connection of its owner), the socket and cookie named."""
+    for root, _, files in os.walk(directory):
+        os.chmod(root, 0o777)
+        for name in files:
+            os.chmod(os.path.join(root, name), 0o666)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           "HOME": directory, "PULSE_SINK": SINK,
+           "PULSE_SERVER": "unix:" + os.path.join(directory, "native"),
+           "PULSE_COOKIE": os.path.join(directory, "pulse", "cookie")}
+    prefix = ["setpriv", "--reuid=%d" % ORDINARY_UID,
+              "--regid=%d" % ORDINARY_UID, "--clear-groups"]
+    return prefix, env
+
+
 def play_and_record(directory, server, script, seconds, lead_in=0.3,
-                    on_started=None):
+                    on_started=None, ordinary_user=False):
     """Plays `script` through the server's sink for about `seconds`, then
     stops the player with the stop file (which it sees after the current
-    line) or, when `seconds` is 0, once `on_started(player)` returns.  Gives
-    (samples, time of the first sample, time the player was started), times
-    on the monotonic clock."""
+    line) or, when `seconds` is 0, once `on_started(player)` returns; as an
+    ordinary user when `ordinary_user`.  Gives (samples, time of the first
+    sample, time the player was started), times on the monotonic clock."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(script)
     recording = MonitorRecording(server.env)
@@ -177,8 +215,12 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
         # would take its place.
         env = dict(server.env)
         env.pop("SDL_AUDIODRIVER", None)
+        prefix = []
+        if ordinary_user:
+            prefix, env = as_ordinary_user(directory, server)
         started = time.monotonic()
-        player = subprocess.Popen([paths.program("tonescript"), "play.ra"],
+        player = subprocess.Popen(prefix + [paths.program("tonescript"),
+                                            "play.ra"],
                                   cwd=directory, env=env,
                                   stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL,
