@@ -36,9 +36,9 @@ constexpr milliseconds RetryInterval{300};
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
-// A script that never sleeps (a run of zero-length lines) has its stream
-// started after this long all the same.
-constexpr int64_t LongestHeadStartRun = 20 * NanosecondsPerMillisecond;
+// A script that never sleeps nor moves on (a run of zero-length lines) has
+// its stream started after this long all the same.
+constexpr int64_t LongestHeadStartRun = 100 * NanosecondsPerMillisecond;
 // The niceness of the player's thread once it plays on a sound card.
 constexpr int TimingNice = -10;
 
@@ -168,10 +168,15 @@ void SetSoundCard(uint16_t divisor) {
     headStartAt = now;
   }
   bool holding = engine->Holding();
-  engine->Set(CurrentChainStart(), divisor);
+  int64_t time = CurrentChainStart();
+  engine->Set(time, divisor);
   // A hold given up: what the server asked for meanwhile is written now.
   if (holding && !engine->Holding() && headStartAt == 0) KickPulseOutput();
-  if (headStartAt != 0 && now - headStartAt > LongestHeadStartRun) {
+  // Once the changes the first buffer holds are made, it may be written,
+  // even while the player runs on (a thread held up on a busy machine
+  // would otherwise start it late).
+  if (headStartAt != 0 && (engine->HeadStartCovered(time) ||
+                           now - headStartAt > LongestHeadStartRun)) {
     SoundCardCaughtUp();
   }
 }

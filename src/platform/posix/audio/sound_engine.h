@@ -59,9 +59,14 @@ class SoundEngine {
   // chain of waits starts when the stream is holding and offered (the head
   // start before now), otherwise 0.
   int64_t StartHeadStart(int64_t now);
-  // Player's thread, once it has caught up with the head start (or the
-  // ring is full): true when the holding stream may now take its first
-  // buffer.
+  // Player's thread: whether a change at `time` lies past what the held
+  // stream's first buffer holds (the head start less the lead).
+  bool HeadStartCovered(int64_t time) const {
+    return time - chainStart_.load() >= headStart_.load() - lead_;
+  }
+  // Player's thread, once it has caught up with the head start, or has made
+  // every change of the first buffer: true when the holding stream may now
+  // take its first buffer.
   bool ReleaseHeadStart();
 
   // Callback's thread, between callbacks: the server moved the stream to
@@ -95,7 +100,7 @@ class SoundEngine {
   std::atomic<bool> everSet_{false};
   std::atomic<int> stage_{Free};
   std::atomic<bool> offered_{false};
-  int64_t lead_ = 0;
+  std::atomic<int64_t> lead_{0};
   std::atomic<int64_t> headStart_{0};
   std::atomic<int64_t> chainStart_{0};  // Where the player's head start began.
   std::atomic<bool> streaming_{false};

@@ -43,6 +43,9 @@ TEST(SoundEngineHeadStart, FirstBufferStartsWithTheFirstLine) {
   engine.Set(start, Divisor440);
   engine.Set(start + 50 * Ms, 0);
   EXPECT_TRUE(engine.Holding()) << "held until the player catches up";
+  // The first buffer holds the changes of the head start less the lead.
+  EXPECT_FALSE(engine.HeadStartCovered(start + 149 * Ms));
+  EXPECT_TRUE(engine.HeadStartCovered(start + 150 * Ms));
   EXPECT_TRUE(engine.ReleaseHeadStart());
   EXPECT_FALSE(engine.Holding());
   EXPECT_FALSE(engine.ReleaseHeadStart()) << "released once";
