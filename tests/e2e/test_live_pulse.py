@@ -52,6 +52,20 @@ class LiveServerCase(unittest.TestCase):
         self.server.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
+    def assert_passes(self, analysis, tones, passes):
+        """At least `passes` whole passes of `tones` ((Hz, ms) per line)
+        were heard before the stop, every line at its pitch and length."""
+        played = analysis.segments[:-1]
+        self.assertGreaterEqual(len(played), passes * len(tones))
+        for index, segment in enumerate(played):
+            hz, ms = tones[index % len(tones)]
+            with self.subTest(segment=index):
+                self.assertAlmostEqual(segment.hz / tp.heard_hz(hz), 1.0,
+                                       delta=0.002)
+                self.assertAlmostEqual(
+                    (segment.end - segment.start) * 1000 / tp.RATE, ms,
+                    delta=1.0)
+
     def start_player(self, script, **variables):
         """Starts the player on `script` with the server's environment, with
         `variables` set in it (or left out where None)."""
@@ -86,16 +100,7 @@ class LivePulseTest(LiveServerCase):
         first = origin + analysis.onset / tp.RATE - started
         self.assertGreater(first, 0.0)
         self.assertLess(first, 0.5)
-        played = analysis.segments[:-1]
-        self.assertGreaterEqual(len(played), 2 * len(tones))
-        for index, segment in enumerate(played):
-            hz, ms = tones[index % len(tones)]
-            with self.subTest(segment=index):
-                self.assertAlmostEqual(segment.hz / tp.heard_hz(hz), 1.0,
-                                       delta=0.002)
-                self.assertAlmostEqual(
-                    (segment.end - segment.start) * 1000 / tp.RATE, ms,
-                    delta=1.0)
+        self.assert_passes(analysis, tones, 2)
 
     def test_last_line_is_heard_whole(self):
         script = tp.crlf("TONE 440 30", "TONE 660 30")
@@ -182,17 +187,7 @@ class LivePulseTest(LiveServerCase):
         analysis = tp.ToneAnalysis(samples)
         self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
         self.assertEqual(analysis.misplaced_changes(), [])
-        passes = tp.PASS_TONES
-        played = analysis.segments[:-1]
-        self.assertGreater(len(played), 10 * len(passes))
-        for index, segment in enumerate(played):
-            hz, ms = passes[index % len(passes)]
-            with self.subTest(segment=index):
-                self.assertAlmostEqual(segment.hz / tp.heard_hz(hz), 1.0,
-                                       delta=0.002)
-                self.assertAlmostEqual(
-                    (segment.end - segment.start) * 1000 / tp.RATE, ms,
-                    delta=1.0)
+        self.assert_passes(analysis, tp.PASS_TONES, 10)
 
 
 class StreamMoveTest(LiveServerCase):
