@@ -57,15 +57,13 @@ void DeviceClock::Update(int64_t now, int64_t end) {
   double predicted = time_ + span;
   double error = static_cast<double>(now) - predicted;
   position_ = end;
-  if (phaseAfresh_) {
+  bool stalled = std::fabs(error) > StallError;
+  if (phaseAfresh_ || stalled) {
+    // A move of the device's pace keeps the loop's narrowed bandwidth; a
+    // stall (the machine slept) starts it wide again.
+    if (!phaseAfresh_) lockedFor_ = 0.0;
     phaseAfresh_ = false;
     time_ = static_cast<double>(now);
-    sincePhase_ = 1;
-    return;
-  }
-  if (std::fabs(error) > StallError) {
-    time_ = static_cast<double>(now);
-    lockedFor_ = 0.0;
     sincePhase_ = 1;
     return;
   }
