@@ -1,5 +1,6 @@
 #include "platform/posix/audio/sound_card.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +18,8 @@
 #include "platform/posix/audio/sound_engine.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
+#include "platform/posix/signals.h"
+#include "synth/square_synth.h"
 
 namespace posix {
 
@@ -36,9 +39,6 @@ constexpr milliseconds RetryInterval{300};
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
-// A script that never sleeps nor moves on (a run of zero-length lines) has
-// its stream started after this long all the same.
-constexpr int64_t LongestHeadStartRun = 100 * NanosecondsPerMillisecond;
 // The niceness of the player's thread once it plays on a sound card.
 constexpr int TimingNice = -10;
 
@@ -50,9 +50,11 @@ bool closeWanted = false;  // The process is about to end.
 bool closed = false;       // The output's thread has closed the output.
 std::atomic<Output> output{Output::None};  // Set by the output's thread.
 bool capturing = false;                    // SDL's disk driver writes a file.
-// When the player's thread started its script's head start; 0 once the
-// stream it held was started.
-int64_t headStartAt = 0;
+// Player's thread: the newest pitch, not yet handed to the engine.  Lines
+// that take no time fall on one moment and sound as the last of them: the
+// pitch goes to the engine when a line takes time (SoundCardTimeMoves).
+uint16_t pendingDivisor = 0;
+bool pending = false;
 
 bool SdlNamed() {
   const char* named = getenv("SDL_AUDIODRIVER");
@@ -119,21 +121,48 @@ void Pause(int64_t nanoseconds) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
 }
 
-// Waits for the silence to reach a buffer and one buffer more (the synth's
-// last edge), then for the output's latency, all within LongestDrain.
+// A break or a stop signal ends the wait for the sound at once.
+bool DrainCut() {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (SignalArrived(number)) return true;
+  }
+  return false;
+}
+
+// Waits up to `until` (monotonic) while `going` holds and no signal came.
+template <typename Going>
+bool DrainWhile(Going going, int64_t until) {
+  while (going()) {
+    if (MonotonicNanoseconds() > until || DrainCut()) return false;
+    Pause(NanosecondsPerMillisecond);
+  }
+  return true;
+}
+
+// Waits for the silence to reach the output, then for it to sound whole
+// (the synth's last edge), all within LongestDrain: on a stream that
+// rewrites, until the time the engine placed it at; otherwise one buffer
+// more and the output's latency.
 void Drain() {
   int64_t deadline = MonotonicNanoseconds() + LongestDrain;
-  while (!engine->Drained()) {
-    if (MonotonicNanoseconds() > deadline || !engine->Streaming()) return;
-    Pause(NanosecondsPerMillisecond);
+  if (!DrainWhile([] { return !engine->Drained() && engine->Streaming(); },
+                  deadline)) {
+    return;
+  }
+  int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
+                   NanosecondsPerSecond / SoundEngine::SampleRate;
+  if (engine->Rewrites()) {
+    int64_t sounded = std::min(engine->LastChangeSounds() + settle, deadline);
+    DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
+    return;
   }
   uint64_t callbacks = engine->Callbacks();
-  while (engine->Callbacks() == callbacks) {
-    if (MonotonicNanoseconds() > deadline) return;
-    Pause(NanosecondsPerMillisecond);
+  if (!DrainWhile([&] { return engine->Callbacks() == callbacks; }, deadline)) {
+    return;
   }
-  int64_t left = deadline - MonotonicNanoseconds();
-  Pause(std::min(OutputLatency() + 5 * NanosecondsPerMillisecond, left));
+  int64_t sounded =
+      std::min(MonotonicNanoseconds() + OutputLatency() + settle, deadline);
+  DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
 }
 
 // The player's thread places every change by the time it wakes for it; a
@@ -160,39 +189,25 @@ void OpenSoundCard() {
 }
 
 void SetSoundCard(uint16_t divisor) {
-  if (engine == nullptr) return;
-  int64_t now = MonotonicNanoseconds();
-  int64_t start = engine->StartHeadStart(now);
-  if (start != 0) {
-    StartChainAt(start);
-    headStartAt = now;
-  }
-  bool holding = engine->Holding();
-  int64_t time = CurrentChainStart();
-  engine->Set(time, divisor);
-  // A hold given up: what the server asked for meanwhile is written now.
-  if (holding && !engine->Holding() && headStartAt == 0) KickPulseOutput();
-  // Once the changes the first buffer holds are made, it may be written,
-  // even while the player runs on (a thread held up on a busy machine
-  // would otherwise start it late).
-  if (headStartAt != 0 && (engine->HeadStartCovered(time) ||
-                           now - headStartAt > LongestHeadStartRun)) {
-    SoundCardCaughtUp();
-  }
+  pendingDivisor = divisor;
+  pending = true;
 }
 
-void SoundCardCaughtUp() {
-  if (headStartAt == 0) return;
-  headStartAt = 0;
-  if (engine->ReleaseHeadStart()) KickPulseOutput();
+void SoundCardTimeMoves(int64_t time) {
+  if (!pending || engine == nullptr) return;
+  pending = false;
+  engine->Set(time, pendingDivisor);
 }
+
+void SoundCardCaughtUp() {}
 
 void CloseSoundCardBeforeExit() {
   if (engine == nullptr) return;
+  SoundCardTimeMoves(CurrentChainStart());
   bool orderly = engine->Latest() == 0 && engine->Streaming() &&
                  engine->LastCallback() != 0 &&
                  MonotonicNanoseconds() - engine->LastCallback() <
-                     200 * NanosecondsPerMillisecond;
+                     StallTimeout / 5;
   if (orderly) Drain();
   if (!capturing) return;
   std::unique_lock<std::mutex> guard(lock);
