@@ -26,9 +26,13 @@ constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
 constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// A change made now falls this far ahead of the sound: the server takes
-// the rewrite before its sink renders that sample.
-constexpr int64_t Lead = 4 * NanosecondsPerMillisecond;
+// A change falls this far after its moment in the sound, so that the
+// player's and this thread's wake-ups (well under a millisecond on an idle
+// machine, a few with every core busy) do not shorten its line; and the
+// server takes a rewrite up to Reach before its sink renders the sample.
+// A stop request then costs at most the lead beyond a PC's boundary.
+constexpr int64_t Lead = 5 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 1 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
@@ -169,7 +173,7 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.  The samples it asks
   // for sound a queue later.
-  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true);
+  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true, Reach);
   if (Connect(deadline) && StartStream(deadline)) return true;
   ClosePulseOutput();
   return false;

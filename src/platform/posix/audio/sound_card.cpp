@@ -121,8 +121,8 @@ void Pause(int64_t nanoseconds) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
 }
 
-// A break or a stop signal ends the wait for the sound at once.
-bool DrainCut() {
+// A break signal ends a wait for the sound at once.
+bool BreakCame() {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     if (SignalArrived(number)) return true;
   }
@@ -133,7 +133,7 @@ bool DrainCut() {
 template <typename Going>
 bool DrainWhile(Going going, int64_t until) {
   while (going()) {
-    if (MonotonicNanoseconds() > until || DrainCut()) return false;
+    if (MonotonicNanoseconds() > until || BreakCame()) return false;
     Pause(NanosecondsPerMillisecond);
   }
   return true;
@@ -184,8 +184,14 @@ void OpenSoundCard() {
   engine = new SoundEngine();
   std::thread(RunOutput).detach();
   FavourTimingThread();
+  // In short steps: a break signal that comes meanwhile ends the wait, and
+  // the player's first wait acts on it.
+  auto until = std::chrono::steady_clock::now() + FirstOutputWait;
   std::unique_lock<std::mutex> guard(lock);
-  changed.wait_for(guard, FirstOutputWait, [] { return attempted; });
+  while (!attempted && !BreakCame() &&
+         std::chrono::steady_clock::now() < until) {
+    changed.wait_for(guard, milliseconds(5));
+  }
 }
 
 void SetSoundCard(uint16_t divisor) {

@@ -76,8 +76,10 @@ void SoundEngine::TakeChangeSignal() {
 // With no callback running, this thread may take the callback's part.
 // Streaming is set first: a change made meanwhile is either queued or seen
 // as the newest pitch below.
-void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm) {
+void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
+                              int64_t reach) {
   lead_ = lead;
+  reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
   streaming_.store(true);
   resync_.store(false);
@@ -141,12 +143,12 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   callbacks_.fetch_add(1);
 }
 
-// The first sample to rewrite: the first change's, or a lead from now when
-// it is late (or the stream resynchronises), and never further back than a
+// The first sample to rewrite: the first change's, or the reach from now
+// when it is late (or the stream resynchronises), and never further back than a
 // rewrite reaches; past the samples written when there is nothing to do.
 int64_t SoundEngine::RewriteStart(int64_t now, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now);
+  int64_t start = placer_.SampleOf(now + reach_);
   int64_t time;
   if (!resync) {
     if (!events_.PeekTime(&time)) return written;

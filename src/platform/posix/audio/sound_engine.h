@@ -65,8 +65,12 @@ class SoundEngine {
 
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch.  `lead` and `depth` in
-  // ns as above; `calm` as in DeviceClock::Reset.
-  void StartStream(int64_t lead, int64_t depth = 0, bool calm = false);
+  // ns as above; `calm` as in DeviceClock::Reset; `reach`: how close to the
+  // sound a rewrite may start (a change that comes later than its lead
+  // less this is placed that far from now, and its line is that much
+  // shorter).  0: the lead.
+  void StartStream(int64_t lead, int64_t depth = 0, bool calm = false,
+                   int64_t reach = 0);
   // Output's thread: the stream is gone; changes are no longer queued.
   void StopStream();
 
@@ -122,6 +126,7 @@ class SoundEngine {
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
+  int64_t reach_ = 0;  // Less the lead: how far before it a rewrite starts.
   std::atomic<int64_t> depth_{0};
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};

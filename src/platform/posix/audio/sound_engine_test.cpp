@@ -11,6 +11,7 @@ namespace {
 
 constexpr int64_t Ms = 1000000;
 constexpr int64_t Lead = 4 * Ms;
+constexpr int64_t Reach = 1 * Ms;
 constexpr int64_t Depth = 200 * Ms;
 constexpr std::size_t Request = 4560;  // 95 ms
 constexpr uint16_t Divisor440 = 2711;
@@ -20,7 +21,7 @@ constexpr uint16_t Divisor880 = 1355;
 // what was written as one recording that rewrites replace the end of.
 struct Stream {
   Stream() {
-    engine.StartStream(Lead, Depth, true);
+    engine.StartStream(Lead, Depth, true, Reach);
     samples.resize(9600);
     engine.Render(now, samples.data(), samples.size());
   }
@@ -90,15 +91,18 @@ TEST(SoundEngineRewrite, LineLengthsHoldAcrossRewrites) {
 }
 
 // A change made long after its time (the player's thread was held up) is
-// placed a lead from when it came, never before what the sink may have
-// taken.
-TEST(SoundEngineRewrite, LateChangeSoundsALeadFromNow) {
-  Stream stream;
-  stream.now = 1100 * Ms;
-  stream.engine.Set(1030 * Ms, Divisor440);
-  stream.Rewrite();
-  EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), 104.0 * 48,
-              40.0);
+// placed the reach from when it came, never before what the sink may have
+// taken; one made a little late keeps its place.
+TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
+  for (auto [made, heard] : {std::pair{1030, 101}, std::pair{1098, 102}}) {
+    Stream stream;
+    stream.now = 1100 * Ms;
+    stream.engine.Set(made * Ms, Divisor440);
+    stream.Rewrite();
+    EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)),
+                heard * 48.0, 40.0)
+        << made;
+  }
 }
 
 // An output without a depth never rewrites.
