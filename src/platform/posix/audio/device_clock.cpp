@@ -143,7 +143,14 @@ void DeviceClock::LoopStep(double frames, double span, double predicted,
   double loopGain = std::sqrt(2.0) * omega;
   double meanGain = 1.0 / static_cast<double>(++sincePhase_);
   if (meanGain > loopGain) {
-    time_ = predicted + meanGain * error;
+    // A calm device's first updates are close to its phase already, and
+    // jitter by milliseconds: the mean moves no line by more than the
+    // loop's own slew.
+    double step = meanGain * error;
+    if (bandwidthScale_ != 1.0) {
+      step = std::clamp(step, -MaxPhaseSlew * span, MaxPhaseSlew * span);
+    }
+    time_ = predicted + step;
     // The errors the mean takes up are the phase's, not evidence of the
     // rate: a calm loop would keep a rate kicked by them for minutes.
     return;

@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 #include <time.h>
+#include <stdlib.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +12,7 @@
 #include "platform/posix/monotonic.h"
 
 namespace posix {
+static FILE* DebugFile() { static FILE* f = fopen(getenv("TS_DEBUG"), "a"); setvbuf(f, nullptr, _IOLBF, 0); return f; }
 
 namespace {
 
@@ -17,21 +20,25 @@ constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
 // The server keeps 200 ms queued for the stream and asks for 95 ms at a
 // time: few wake-ups for the player, and a queue no busy machine runs dry.
 // The server asks its sink for the queue less two requests (10 ms) ahead
-// of the sound, and nothing written beyond that has been taken: a change
-// rewrites the queue from its sample on (the write's seek), so it sounds
-// a lead after it was made however deep the queue.
+// of the sound (6 ms), and nothing written beyond that has been taken: a
+// change rewrites the queue from its sample on (the write's seek), so it
+// sounds a lead after it was made however deep the queue.
 constexpr uint32_t TargetMs = 200;
-constexpr uint32_t RequestMs = 95;
+constexpr uint32_t RequestMs = 97;
 constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
 constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// A change falls this far after its moment in the sound, so that the
-// player's and this thread's wake-ups (well under a millisecond on an idle
-// machine, a few with every core busy) do not shorten its line; and the
-// server takes a rewrite up to Reach before its sink renders the sample.
-// A stop request then costs at most the lead beyond a PC's boundary.
-constexpr int64_t Lead = 5 * NanosecondsPerMillisecond;
+// How far ahead of the sound the sink renders, as the server asks it to.
+constexpr int64_t SinkAhead =
+    (TargetMs - 2 * RequestMs) * NanosecondsPerMillisecond;
+// A change falls this far after its moment in the sound: beyond what the
+// sink has rendered, with room for the player's and this thread's
+// wake-ups (well under a millisecond on an idle machine, a few with every
+// core busy), which then do not shorten its line.  The server takes a
+// rewrite up to Reach before its sink renders the sample.  A stop request
+// costs at most the lead beyond a PC's boundary.
+constexpr int64_t Lead = SinkAhead + 3 * NanosecondsPerMillisecond;
 constexpr int64_t Reach = 1 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
@@ -51,8 +58,22 @@ float buffer[MostFrames];
 pa_io_event* changeEvent = nullptr;
 
 // Replaces what the changes made since the last write fall on.
+// How far ahead of the sound the sink has rendered, as the server last
+// said.
+int64_t RenderedAhead(pa_stream* target) {
+  const pa_timing_info* timing = pa_stream_get_timing_info(target);
+  if (timing == nullptr) return SinkAhead;
+  return std::max(SinkAhead, static_cast<int64_t>(timing->sink_usec) * 1000);
+}
+
 void WriteRewrite(pa_stream* target, int64_t now) {
-  std::size_t frames = engine->Rewrite(now, buffer, MostFrames);
+  std::size_t frames =
+      engine->Rewrite(now, buffer, MostFrames, RenderedAhead(target));
+  if (getenv("TS_DEBUG")) {
+    const pa_timing_info* info = pa_stream_get_timing_info(target);
+    pa_usec_t t = 0; pa_stream_get_time(target, &t);
+    if (info) fprintf(DebugFile(), "rw now=%lld frames=%zu read=%lld write=%lld sinkus=%lld time=%lld\n", (long long)(now/1000), frames, (long long)(info->read_index/4), (long long)(info->write_index/4), (long long)info->sink_usec, (long long)t);
+  }
   if (frames == 0) return;
   int64_t bytes = static_cast<int64_t>(frames * sizeof(float));
   pa_stream_write(target, buffer, static_cast<size_t>(bytes), nullptr, -bytes,
@@ -63,16 +84,22 @@ void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
   int64_t now = MonotonicNanoseconds();
   engine->TakeChangeSignal();
-  WriteRewrite(target, now);
-  size_t frames = std::min(bytes / sizeof(float), MostFrames);
-  engine->Render(now, buffer, frames);
-  pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
-                  PA_SEEK_RELATIVE);
+  // How long the next sample written takes to sound: where the sound is.
   pa_usec_t usec = 0;
   int negative = 0;
+  // Never less than the sink's own: before the stream plays the server
+  // says 0, or nothing.
+  int64_t delay = RenderedAhead(target);
   if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
-    latency.store(static_cast<int64_t>(usec) * 1000);
+    delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
   }
+  latency.store(delay);
+  WriteRewrite(target, now);
+  size_t frames = std::min(bytes / sizeof(float), MostFrames);
+  if (getenv("TS_DEBUG")) fprintf(DebugFile(), "req now=%lld frames=%zu delay=%lld\n", (long long)(now/1000), frames, (long long)delay/1000);
+  engine->Render(now, buffer, frames, delay);
+  pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
+                  PA_SEEK_RELATIVE);
 }
 
 // The new sink works closer to its card, or further ahead, than the old
@@ -173,7 +200,8 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.  The samples it asks
   // for sound a queue later.
-  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true, Reach);
+  const char* dl = getenv("TS_LEAD"); const char* dr = getenv("TS_REACH");
+  engine->StartStream(dl ? atoi(dl) * 100000LL : Lead, TargetMs * NanosecondsPerMillisecond, true, dr ? atoi(dr) * 100000LL : Reach);
   if (Connect(deadline) && StartStream(deadline)) return true;
   ClosePulseOutput();
   return false;

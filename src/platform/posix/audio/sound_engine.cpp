@@ -3,6 +3,8 @@
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "platform/posix/monotonic.h"
 
 namespace posix {
+static FILE* DebugFile() { static FILE* f = fopen(getenv("TS_DEBUG"), "a"); setvbuf(f, nullptr, _IOLBF, 0); return f; }
 
 namespace {
 
@@ -81,6 +84,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
+  depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
@@ -134,21 +138,32 @@ void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
   if (pieces > 1) lastChangeSounds_.store(now + lead_.load());
 }
 
-void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
+void SoundEngine::Render(int64_t now, float* out, std::size_t frames,
+                         int64_t delay) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
-  placer_.BeginBuffer(now, frames);
+  if (delay >= 0) {
+    // The sample sounding now, and the one asked for a depth ahead of it.
+    int64_t sounding = placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+    placer_.Follow(now, sounding + depthFrames_);
+  }
+  placer_.BeginBuffer(now, frames, delay < 0);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
+  // The sound's place was only estimated for the first buffer: the changes
+  // placed by it keep their distances once the next says where it is.
+  if (delay >= 0 && placer_.Written() == static_cast<int64_t>(frames)) {
+    placer_.KeepPlacement(true);
+  }
   callbacks_.fetch_add(1);
 }
 
 // The first sample to rewrite: the first change's, or the reach from now
 // when it is late (or the stream resynchronises), and never further back than a
 // rewrite reaches; past the samples written when there is nothing to do.
-int64_t SoundEngine::RewriteStart(int64_t now, bool resync) {
+int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now + reach_);
+  int64_t start = placer_.SampleOf(now + reach_ + ahead);
   int64_t time;
   if (!resync) {
     if (!events_.PeekTime(&time)) return written;
@@ -158,12 +173,13 @@ int64_t SoundEngine::RewriteStart(int64_t now, bool resync) {
   return std::max(start, history_.Oldest());
 }
 
-std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most) {
+std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
+                                 int64_t ahead) {
   if (depth_.load() == 0 || !placer_.Clock().Started()) return 0;
   bool resync = resync_.exchange(false);
   if (resync) DropQueued();
   int64_t written = placer_.Written();
-  int64_t start = std::max(RewriteStart(now, resync),
+  int64_t start = std::max(RewriteStart(now, ahead, resync),
                            written - static_cast<int64_t>(most));
   if (start >= written) return 0;
   int64_t restored = history_.RestoreAtOrBefore(start, &synth_);
@@ -177,6 +193,7 @@ std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most) {
   }
   if (resync) synth_->SetDivisor(latest_.load());
   std::size_t frames = static_cast<std::size_t>(written - start);
+  if (getenv("TS_DEBUG")) { int64_t tt=0; events_.PeekTime(&tt); fprintf(DebugFile(), "  start=%lld written=%lld floor=%lld ev=%lld evt=%lld\n", (long long)start, (long long)written, (long long)placer_.SampleOf(now + reach_ + ahead), (long long)placer_.SampleOf(tt), (long long)(tt/1000)); }
   placer_.BeginRewrite(start, frames);
   RenderWindow(now, start, out, frames);
   return frames;

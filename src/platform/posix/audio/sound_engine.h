@@ -19,7 +19,9 @@
 //   - Render(now, out, frames) whenever the device asks for samples: the
 //     next `frames` after those written, asked for at monotonic `now`.  The
 //     device's clock is followed from these calls: `frames` samples asked
-//     for at `now` sound `depth` later.
+//     for at `now` sound `depth` later.  An output that knows when the
+//     next sample it writes sounds (a server's latency) passes that delay
+//     instead: the clock then follows the sound itself.
 //   - With a depth: whenever ChangeDescriptor() is readable (take it with
 //     TakeChangeSignal()), and before each Render, Rewrite(now, out, most):
 //     the last n samples written (n returned, at most `most`) are replaced
@@ -78,13 +80,20 @@ class SoundEngine {
   // another sink; the changes keep their distances across the move.
   void StreamMoved() { placer_.DeviceMoved(); }
 
-  // Callback: `frames` samples asked for at monotonic `now`.
-  void Render(int64_t now, float* out, std::size_t frames);
+  // Callback: `frames` samples asked for at monotonic `now`.  `delay` >= 0:
+  // the output knows that the next sample it writes sounds `delay` ns from
+  // now (a server's latency), and the device's clock follows that instead
+  // of the callbacks' times.
+  void Render(int64_t now, float* out, std::size_t frames,
+              int64_t delay = -1);
 
   // Callback's thread, for a stream with a depth: the changes that fall on
   // samples written already, as the last n of them (n returned, at most
-  // `most`), 0 when none does.
-  std::size_t Rewrite(int64_t now, float* out, std::size_t most);
+  // `most`), 0 when none does.  `ahead`: how far beyond the sound the
+  // device has taken samples already (a sink renders ahead of its card):
+  // a rewrite starts beyond that and the reach.
+  std::size_t Rewrite(int64_t now, float* out, std::size_t most,
+                      int64_t ahead = 0);
 
   // Readable while changes wait for a rewrite; -1 when it could not be
   // made (the output then rewrites at its requests only).
@@ -115,7 +124,7 @@ class SoundEngine {
   void RenderWindow(int64_t now, int64_t start, float* out,
                     std::size_t frames);
   void RenderNoted(int64_t sample, float* out, std::size_t count);
-  int64_t RewriteStart(int64_t now, bool resync);
+  int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
   SpeakerEventRing<RingCapacity> events_;
   std::optional<synth::SquareSynth> synth_;
@@ -128,6 +137,7 @@ class SoundEngine {
   std::atomic<int64_t> lead_{0};
   int64_t reach_ = 0;  // Less the lead: how far before it a rewrite starts.
   std::atomic<int64_t> depth_{0};
+  int64_t depthFrames_ = 0;
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};
   std::atomic<int64_t> lastCallback_{0};
