@@ -38,14 +38,14 @@ static_assert(SteadyBandwidth > 0.0 && SteadyBandwidth < StartBandwidth,
 static_assert(MeasureFrom >= 2, "the rate needs two updates to be measured");
 static_assert(StallError > 100e6,
               "a stall is far beyond any callback's jitter");
-static_assert(MaxRateError > 0.025,
-              "a card 2.5 % off is still followed");
+static_assert(MaxRateError > 0.025, "a card 2.5 % off is still followed");
 static_assert(MaxPhaseSlew > 0.0 && MaxPhaseSlew < 0.01,
               "a late callback changes no line by 1 %");
 static_assert(MaxOmega > 0.0 && MaxOmega <= 0.5,
               "the capped loop stays well damped");
-static_assert(CalmBandwidthScale * SteadyBandwidth < 0.01,
-              "a server's jitter of milliseconds moves the mapping by microseconds");
+static_assert(
+    CalmBandwidthScale * SteadyBandwidth < 0.01,
+    "a server's jitter of milliseconds moves the mapping by microseconds");
 
 }  // namespace
 

@@ -2,8 +2,6 @@
 
 #include <pulse/pulseaudio.h>
 #include <time.h>
-#include <stdlib.h>
-#include <stdio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +10,6 @@
 #include "platform/posix/monotonic.h"
 
 namespace posix {
-static FILE* DebugFile() { static FILE* f = fopen(getenv("TS_DEBUG"), "a"); setvbuf(f, nullptr, _IOLBF, 0); return f; }
 
 namespace {
 
@@ -32,14 +29,13 @@ constexpr uint32_t StartBytes = 10 * BytesPerMs;
 // How far ahead of the sound the sink renders, as the server asks it to.
 constexpr int64_t SinkAhead =
     (TargetMs - 2 * RequestMs) * NanosecondsPerMillisecond;
-// A change falls this far after its moment in the sound: beyond what the
-// sink has rendered, with room for the player's and this thread's
-// wake-ups (well under a millisecond on an idle machine, a few with every
-// core busy), which then do not shorten its line.  The server takes a
-// rewrite up to Reach before its sink renders the sample.  A stop request
-// costs at most the lead beyond a PC's boundary.
+// A change falls this far after its moment in the sound (and the player's
+// own lateness, sound_engine.h): beyond what the sink has rendered, with
+// room for this thread's wake-up, which then does not shorten its line.
+// The server takes a rewrite up to Reach before its sink renders the
+// sample.  A stop request costs at most the lead beyond a PC's boundary.
 constexpr int64_t Lead = SinkAhead + 3 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 1 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 2 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
@@ -69,11 +65,6 @@ int64_t RenderedAhead(pa_stream* target) {
 void WriteRewrite(pa_stream* target, int64_t now) {
   std::size_t frames =
       engine->Rewrite(now, buffer, MostFrames, RenderedAhead(target));
-  if (getenv("TS_DEBUG")) {
-    const pa_timing_info* info = pa_stream_get_timing_info(target);
-    pa_usec_t t = 0; pa_stream_get_time(target, &t);
-    if (info) fprintf(DebugFile(), "rw now=%lld frames=%zu read=%lld write=%lld sinkus=%lld time=%lld\n", (long long)(now/1000), frames, (long long)(info->read_index/4), (long long)(info->write_index/4), (long long)info->sink_usec, (long long)t);
-  }
   if (frames == 0) return;
   int64_t bytes = static_cast<int64_t>(frames * sizeof(float));
   pa_stream_write(target, buffer, static_cast<size_t>(bytes), nullptr, -bytes,
@@ -96,7 +87,6 @@ void Write(pa_stream* target, size_t bytes, void*) {
   latency.store(delay);
   WriteRewrite(target, now);
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
-  if (getenv("TS_DEBUG")) fprintf(DebugFile(), "req now=%lld frames=%zu delay=%lld\n", (long long)(now/1000), frames, (long long)delay/1000);
   engine->Render(now, buffer, frames, delay);
   pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
                   PA_SEEK_RELATIVE);
@@ -200,8 +190,7 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.  The samples it asks
   // for sound a queue later.
-  const char* dl = getenv("TS_LEAD"); const char* dr = getenv("TS_REACH");
-  engine->StartStream(dl ? atoi(dl) * 100000LL : Lead, TargetMs * NanosecondsPerMillisecond, true, dr ? atoi(dr) * 100000LL : Reach);
+  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true, Reach);
   if (Connect(deadline) && StartStream(deadline)) return true;
   ClosePulseOutput();
   return false;

@@ -3,8 +3,6 @@
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +11,6 @@
 #include "platform/posix/monotonic.h"
 
 namespace posix {
-static FILE* DebugFile() { static FILE* f = fopen(getenv("TS_DEBUG"), "a"); setvbuf(f, nullptr, _IOLBF, 0); return f; }
 
 namespace {
 
@@ -81,6 +78,7 @@ void SoundEngine::TakeChangeSignal() {
 // as the newest pitch below.
 void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
                               int64_t reach) {
+  lead += playerLateness_;
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
@@ -104,7 +102,8 @@ void SoundEngine::DropQueued() {
 
 void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
   while (count > 0) {
-    std::size_t phase = static_cast<std::size_t>(sample) % SynthHistory::Spacing;
+    std::size_t phase =
+        static_cast<std::size_t>(sample) % SynthHistory::Spacing;
     if (phase == 0) history_.Note(sample, *synth_);
     std::size_t part = std::min(count, SynthHistory::Spacing - phase);
     synth_->Render(out, part);
@@ -144,7 +143,8 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames,
   if (resync_.exchange(false)) DropQueued();
   if (delay >= 0) {
     // The sample sounding now, and the one asked for a depth ahead of it.
-    int64_t sounding = placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+    int64_t sounding =
+        placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
     placer_.Follow(now, sounding + depthFrames_);
   }
   placer_.BeginBuffer(now, frames, delay < 0);
@@ -193,7 +193,6 @@ std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
   }
   if (resync) synth_->SetDivisor(latest_.load());
   std::size_t frames = static_cast<std::size_t>(written - start);
-  if (getenv("TS_DEBUG")) { int64_t tt=0; events_.PeekTime(&tt); fprintf(DebugFile(), "  start=%lld written=%lld floor=%lld ev=%lld evt=%lld\n", (long long)start, (long long)written, (long long)placer_.SampleOf(now + reach_ + ahead), (long long)placer_.SampleOf(tt), (long long)(tt/1000)); }
   placer_.BeginRewrite(start, frames);
   RenderWindow(now, start, out, frames);
   return frames;

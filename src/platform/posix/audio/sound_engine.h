@@ -65,6 +65,11 @@ class SoundEngine {
   // Player's thread: the divisor's tone (0: silence) from `time` on.
   void Set(int64_t time, uint16_t divisor);
 
+  // Before any stream: how late the player's thread may wake for a change
+  // (it is favoured by the scheduler or not).  Every stream's lead covers
+  // it besides the output's own.
+  void SetPlayerLateness(int64_t lateness) { playerLateness_ = lateness; }
+
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch.  `lead` and `depth` in
   // ns as above; `calm` as in DeviceClock::Reset; `reach`: how close to the
@@ -84,8 +89,7 @@ class SoundEngine {
   // the output knows that the next sample it writes sounds `delay` ns from
   // now (a server's latency), and the device's clock follows that instead
   // of the callbacks' times.
-  void Render(int64_t now, float* out, std::size_t frames,
-              int64_t delay = -1);
+  void Render(int64_t now, float* out, std::size_t frames, int64_t delay = -1);
 
   // Callback's thread, for a stream with a depth: the changes that fall on
   // samples written already, as the last n of them (n returned, at most
@@ -121,8 +125,7 @@ class SoundEngine {
   void DropQueued();
   // Renders the placer's window from stream sample `start`, noting the
   // synth's states as it goes on a stream with a depth.
-  void RenderWindow(int64_t now, int64_t start, float* out,
-                    std::size_t frames);
+  void RenderWindow(int64_t now, int64_t start, float* out, std::size_t frames);
   void RenderNoted(int64_t sample, float* out, std::size_t count);
   int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
@@ -135,7 +138,9 @@ class SoundEngine {
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
-  int64_t reach_ = 0;  // Less the lead: how far before it a rewrite starts.
+  int64_t reach_ = 0;
+  int64_t playerLateness_ =
+      0;  // Less the lead: how far before it a rewrite starts.
   std::atomic<int64_t> depth_{0};
   int64_t depthFrames_ = 0;
   std::atomic<bool> streaming_{false};
