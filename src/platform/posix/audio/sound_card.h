@@ -7,9 +7,9 @@
 // after it has gone (the server restarted, the device was unplugged); the
 // sound then comes back at the script's current place.
 //
-// The output: SDL2 with the driver SDL_AUDIODRIVER names, when it is set;
-// otherwise the PulseAudio server (or PipeWire's) through libpulse, and
-// without a server SDL2's own drivers (ALSA).
+// The outputs are tried in the order of their table (output_table.h): the
+// sound server, then ALSA.  When none has opened within the first half
+// second, one line on standard error says so and names what was tried.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,10 @@
 namespace posix {
 
 // Starts the output's thread and waits up to half a second for an output
-// to be ready, so that the first line is heard from its start.
-void OpenSoundCard();
+// to be ready, so that the first line is heard from its start.  `tried`
+// names what was tried before the sound card, for the line said when
+// nothing can sound ("the PC speaker"), or is nullptr.
+void OpenSoundCard(const char* tried);
 
 // The divisor's tone (0: silence) from the current wait chain position on.
 void SetSoundCard(uint16_t divisor);
@@ -29,8 +31,7 @@ void SoundCardCaughtUp();
 
 // Before the process ends: after the orderly stop (the speaker was silenced
 // last), lets what is queued play out to the silence, for at most about the
-// output's latency; lets a capturing driver finish its file.  Every wait is
-// bounded.
+// output's latency.  Every wait is bounded.
 void CloseSoundCardBeforeExit();
 
 }  // namespace posix

@@ -1,0 +1,35 @@
+// The sound card through ALSA (libasound) when no sound server answers:
+// its default device, as the user's ALSA configuration names it (a card,
+// or a plugin such as ALSA's own route into a server).
+//
+// The player sets the device's buffer and period itself and fills the
+// buffer from a thread of its own, writing as the device makes room.  As on
+// a server, the stream holds until the player's first change and then
+// takes its first buffer whole, starting with the first line: heard at
+// once, and the lines exact from the first.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/posix/audio/sound_engine.h"
+
+namespace posix {
+
+// Opens the default device and starts the engine's stream on it.  The
+// device is opened without waiting: one another program holds fails at
+// once.  Runs on the output's thread, with libasound loaded.
+bool OpenAlsaOutput(SoundEngine* engine, int64_t timeout);
+
+// False once the device has failed (unplugged, its server gone).
+bool AlsaOutputWorks();
+
+// How long a sample takes from the engine to the card, as the device last
+// said.
+int64_t AlsaOutputLatency();
+
+// Any thread: the holding stream was released.
+void KickAlsaOutput();
+
+void CloseAlsaOutput();
+
+}  // namespace posix
