@@ -102,6 +102,21 @@ class PulseServer:
             stream["sink"] = sinks[stream["sink"]]
         return streams
 
+    def alsa_route(self):
+        """The variables that send the player through ALSA into this server
+        instead: a private ALSA configuration whose default device is the
+        pulse plugin naming this server's socket, and the player's own
+        connection to a server pointed at a socket nobody listens on."""
+        path = os.path.join(self.directory, "asound.conf")
+        socket = "unix:" + os.path.join(self.directory, "native")
+        with open(path, "w") as f:
+            for kind in ("pcm", "ctl"):
+                f.write('%s.!default {\n  type pulse\n  server "%s"\n}\n'
+                        % (kind, socket))
+        return {"ALSA_CONFIG_PATH": path,
+                "PULSE_SERVER": "unix:" + os.path.join(self.directory,
+                                                       "nobody")}
+
     def log_tail(self):
         try:
             with open(os.path.join(self.directory, "pulseaudio.log")) as f:
@@ -211,10 +226,10 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
     player = None
     try:
         time.sleep(lead_in)
-        # The player finds the server itself; an SDL driver named here
+        # The player finds the server itself; a test output named here
         # would take its place.
         env = dict(server.env)
-        env.pop("SDL_AUDIODRIVER", None)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
         prefix = []
         if ordinary_user:
             prefix, env = as_ordinary_user(directory, server)
