@@ -1,6 +1,5 @@
 // The entry point of the player on Linux.
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "platform/core_calls.h"
@@ -26,7 +25,6 @@ int main(int argc, char** argv) {
   FillStandardDescriptors();
   if (posix::AnswerProgramInfo(argc, argv)) return 0;
   posix::SilenceStandardError();
-  signal(SIGPIPE, SIG_IGN);
   posix::KeepCommandArguments(argc, argv);
   StartProgram();
 }

@@ -186,7 +186,9 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   engine = output;
   stopping.store(false);
   failed.store(false);
-  engine->StartStream(Lead, false, HeadStart);
+  // A card keeps within a few hundred ppm of its rate, and its callbacks
+  // come through a server as often as not.
+  engine->StartStream(Lead, true, HeadStart);
   if (!OpenDevice()) {
     CloseAlsaOutput();
     return false;
