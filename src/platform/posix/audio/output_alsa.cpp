@@ -33,6 +33,17 @@ constexpr int64_t HeadStart = int64_t{BufferFrames} * FrameNanoseconds + Lead;
 // first change before it looks whether it is to stop.
 constexpr int WaitMilliseconds = 50;
 constexpr std::size_t MostFrames = 48000;
+// A device without a clock of its own (ALSA's null device) takes whatever
+// it is given at once: it is given no more than a buffer ahead of real
+// time, with room for a card this much fast.
+constexpr double FastestCard = 1.1;
+// A device that hands the samples on to a server (ALSA's route into one)
+// may take its first buffers at once, as its server fills its own, and
+// then ask for nothing for as long: its pace moved.  Over its first half
+// second a device asking later than its steady pace by more than this has
+// moved, and the lines keep their lengths across the move.
+constexpr int64_t SettlingTime = 500 * NanosecondsPerMillisecond;
+constexpr int64_t LateAsk = 3 * NanosecondsPerMillisecond;
 
 snd_pcm_t* pcm = nullptr;
 // The buffer and period the device granted.
@@ -44,6 +55,9 @@ std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int64_t> latency{HeadStart};
 std::atomic<int> kick{-1};
+int64_t firstWrite = 0;     // When the stream took its first buffer...
+int64_t framesWritten = 0;  // ... and how much it has taken since.
+int64_t paceFrom = 0;       // When a steady pace would have started.
 float buffer[MostFrames];
 
 // alsa-lib reads its configuration without end from a device such as
@@ -128,7 +142,26 @@ snd_pcm_sframes_t Room(snd_pcm_sframes_t* free) {
   if (snd_pcm_delay(pcm, &delay) < 0 || delay < 0) delay = 0;
   latency.store(delay * FrameNanoseconds);
   snd_pcm_sframes_t playing = static_cast<snd_pcm_sframes_t>(size) - delay;
-  return std::max<snd_pcm_sframes_t>(0, std::min(*free, playing));
+  snd_pcm_sframes_t room = std::min(*free, playing);
+  if (firstWrite != 0) {
+    double due =
+        (MonotonicNanoseconds() - firstWrite) * FastestCard / FrameNanoseconds;
+    room = std::min(room,
+                    static_cast<snd_pcm_sframes_t>(due + size - framesWritten));
+  }
+  return std::max<snd_pcm_sframes_t>(0, room);
+}
+
+// Before the device's `frames` more at `now`: a move of its pace in its
+// first half second is told to the engine.
+void FollowSettling(int64_t now, std::size_t frames) {
+  if (now - firstWrite > SettlingTime) return;
+  int64_t ahead =
+      framesWritten + static_cast<int64_t>(frames) - static_cast<int64_t>(size);
+  int64_t steady = paceFrom + ahead * FrameNanoseconds;
+  if (now - steady <= LateAsk) return;
+  engine->StreamMoved();
+  paceFrom = now - ahead * FrameNanoseconds;
 }
 
 // One round: waits for room for a period, then fills what there is.
@@ -145,7 +178,11 @@ bool FeedOnce() {
     return waited >= 0 || Recover(waited);
   }
   std::size_t frames = std::min<std::size_t>(room, MostFrames);
-  engine->Render(MonotonicNanoseconds(), buffer, frames);
+  int64_t now = MonotonicNanoseconds();
+  if (firstWrite == 0) firstWrite = paceFrom = now;
+  FollowSettling(now, frames);
+  framesWritten += frames;
+  engine->Render(now, buffer, frames);
   std::size_t done = 0;
   while (done < frames && !stopping.load()) {
     snd_pcm_sframes_t written =
@@ -184,6 +221,8 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   if (kick.load() < 0) kick.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (kick.load() < 0) return false;
   engine = output;
+  firstWrite = 0;
+  framesWritten = 0;
   stopping.store(false);
   failed.store(false);
   // A card keeps within a few hundred ppm of its rate, and its callbacks
