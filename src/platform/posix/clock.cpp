@@ -51,8 +51,9 @@ void PlatformWaitMilliseconds(uint16_t milliseconds) {
   // A suspend pending from before the wait is taken first, so that the
   // wait starts after it.
   posix::ServiceSignals();
-  int64_t deadline = posix::CurrentChainStart() +
-                     milliseconds * posix::NanosecondsPerMillisecond;
+  int64_t start = posix::CurrentChainStart();
+  if (milliseconds > 0) posix::SpeakerTimeMoves(start);
+  int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
   SleepUntilDeadline(deadline);
   lastDeadline = deadline;
   hasDeadline = true;

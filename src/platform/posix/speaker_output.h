@@ -1,6 +1,8 @@
 // What the process services need from the sound output.
 #pragma once
 
+#include <stdint.h>
+
 namespace posix {
 
 // Lets a capturing device finish its file before the process ends; a sound
@@ -13,6 +15,11 @@ void CloseSpeakerBeforeExit();
 // the current pitch again on resume.
 void SilenceSpeakerForSuspend();
 void ResumeSpeakerAfterSuspend();
+
+// Called in the player's thread when a line that takes time starts, at
+// wait chain position `time`: a change of pitch made since sounds from
+// there (lines that take no time fall on one moment).
+void SpeakerTimeMoves(int64_t time);
 
 // Called in the player's thread when a wait is about to sleep: the script
 // has caught up with the clock, so everything up to now has been played

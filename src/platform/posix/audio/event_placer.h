@@ -12,6 +12,12 @@
 // a change always becomes known before the callback that plays it.  A
 // change that comes later still (the player's thread was held up) is played
 // at the start of the next buffer, never before an earlier one.
+//
+// The lead may be negative: an output that can rewrite what it has written
+// but not yet played (a sound server's queue, a device's rewind) asks for
+// samples well before they sound, and its changes fall on samples written
+// already; those are rewritten in a window (BeginRewrite) that starts no
+// earlier than the first sample still open to a rewrite.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +48,16 @@ class EventPlacer {
   // Ends the current buffer.
   void EndBuffer();
 
+  // A window of `frames` samples written already, from stream sample
+  // `start` on, is rendered again; Place then gives offsets in it.  The
+  // clock is left as it is.
+  void BeginRewrite(int64_t start, std::size_t frames);
+
+  // The stream sample a change at `time` falls on (before any clamping to a
+  // buffer), and the samples written so far.
+  int64_t SampleOf(int64_t time) const;
+  int64_t Written() const { return bufferStart_; }
+
   // The changes placed so far stay where they fell: however far the next
   // buffer moves the clock's phase (a stream whose first buffer was placed
   // by the player's own time, not the device's), the lead takes the move up,
@@ -65,6 +81,9 @@ class EventPlacer {
   int64_t streamLead_;       // The lead the stream started with.
   int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
   std::size_t bufferFrames_ = 0;
+  // The window Place gives offsets in: the buffer, or a rewrite.
+  int64_t windowStart_ = 0;
+  std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
 };

@@ -1,9 +1,7 @@
 #include "platform/posix/audio/output_alsa.h"
 
 #include <alsa/asoundlib.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -20,17 +18,18 @@ namespace {
 
 // A buffer of 40 ms written 10 ms at a time: the device never holds more
 // than 40 ms of the script, and a busy machine has 30 ms to spare before it
-// runs dry.
+// runs dry (20 ms in 5 ms periods ran dry now and then through ALSA's route
+// into a server).
 constexpr snd_pcm_uframes_t PeriodFrames = SoundEngine::SampleRate / 100;
 constexpr snd_pcm_uframes_t BufferFrames = 4 * PeriodFrames;
 constexpr int64_t FrameNanoseconds =
     NanosecondsPerSecond / SoundEngine::SampleRate;
 // The device's wake-ups come late now and then on a busy machine, and so
-// do the player's (see output_pulse.cpp); the lead covers both.
-constexpr int64_t Lead = 20 * NanosecondsPerMillisecond;
-constexpr int64_t HeadStart = int64_t{BufferFrames} * FrameNanoseconds + Lead;
-// How long the feeding thread waits for the device or for the player's
-// first change before it looks whether it is to stop.
+// do the player's; the lead covers both.  A change sounds the lead and the
+// buffer after its moment, about 50 ms.
+constexpr int64_t Lead = 10 * NanosecondsPerMillisecond;
+// How long the feeding thread waits for the device before it looks whether
+// it is to stop.
 constexpr int WaitMilliseconds = 50;
 constexpr std::size_t MostFrames = 48000;
 // A device without a clock of its own (ALSA's null device) takes whatever
@@ -53,8 +52,7 @@ SoundEngine* engine = nullptr;
 std::thread feeder;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
-std::atomic<int64_t> latency{HeadStart};
-std::atomic<int> kick{-1};
+std::atomic<int64_t> latency{int64_t{BufferFrames} * FrameNanoseconds};
 int64_t firstWrite = 0;     // When the stream took its first buffer...
 int64_t framesWritten = 0;  // ... and how much it has taken since.
 int64_t paceFrom = 0;       // When a steady pace would have started.
@@ -105,19 +103,6 @@ bool SetSoftware() {
              snd_pcm_sw_params(pcm, software) >= 0;
   snd_pcm_sw_params_free(software);
   return set;
-}
-
-// Waits, while the stream holds, for the player to release it.
-bool AwaitRelease() {
-  pollfd wake = {kick.load(), POLLIN, 0};
-  while (engine->Holding()) {
-    if (stopping.load()) return false;
-    if (poll(&wake, 1, WaitMilliseconds) > 0) {
-      eventfd_t count;
-      eventfd_read(wake.fd, &count);
-    }
-  }
-  return true;
 }
 
 bool Recover(long error) {
@@ -196,7 +181,6 @@ bool FeedOnce() {
 
 void Feed() {
   FavourAudioThread();
-  if (!AwaitRelease()) return;
   while (!stopping.load()) {
     if (FeedOnce()) continue;
     failed.store(true);
@@ -218,8 +202,6 @@ bool OpenDevice() {
 
 bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   if (!AlsaConfigurationReadable()) return false;
-  if (kick.load() < 0) kick.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (kick.load() < 0) return false;
   engine = output;
   firstWrite = 0;
   framesWritten = 0;
@@ -227,12 +209,11 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   failed.store(false);
   // A card keeps within a few hundred ppm of its rate, and its callbacks
   // come through a server as often as not.
-  engine->StartStream(Lead, true, HeadStart);
+  engine->StartStream(Lead, 0, true);
   if (!OpenDevice()) {
     CloseAlsaOutput();
     return false;
   }
-  engine->OfferHeadStart();
   feeder = std::thread(Feed);
   return true;
 }
@@ -241,15 +222,9 @@ bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
 
 int64_t AlsaOutputLatency() { return latency.load(); }
 
-void KickAlsaOutput() {
-  int descriptor = kick.load();
-  if (descriptor >= 0) eventfd_write(descriptor, 1);
-}
-
 void CloseAlsaOutput() {
   if (engine != nullptr) engine->StopStream();
   stopping.store(true);
-  KickAlsaOutput();
   if (feeder.joinable()) feeder.join();
   if (pcm != nullptr) snd_pcm_close(pcm);
   pcm = nullptr;

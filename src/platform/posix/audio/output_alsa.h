@@ -3,10 +3,11 @@
 // or a plugin such as ALSA's own route into a server).
 //
 // The player sets the device's buffer and period itself and fills the
-// buffer from a thread of its own, writing as the device makes room.  As on
-// a server, the stream holds until the player's first change and then
-// takes its first buffer whole, starting with the first line: heard at
-// once, and the lines exact from the first.
+// buffer from a thread of its own, writing as the device makes room.  What
+// it has written is never rewritten (ALSA's route into a server reports a
+// rewind but plays both what was written and what replaced it), so the
+// buffer is short: a change sounds the lead and the buffer after its
+// moment.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,6 @@ bool AlsaOutputWorks();
 // How long a sample takes from the engine to the card, as the device last
 // said.
 int64_t AlsaOutputLatency();
-
-// Any thread: the holding stream was released.
-void KickAlsaOutput();
 
 void CloseAlsaOutput();
 

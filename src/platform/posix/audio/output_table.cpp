@@ -17,21 +17,19 @@ bool OpenPulse(SoundEngine* engine, int64_t timeout) {
   return LoadPulseLibrary() && OpenPulseOutput(engine, timeout);
 }
 
-const SoundOutput Pulse = {"the sound server", OpenPulse,
-                           PulseOutputWorks,   PulseOutputLatency,
-                           ClosePulseOutput,   KickPulseOutput};
+const SoundOutput Pulse = {"the sound server", OpenPulse, PulseOutputWorks,
+                           PulseOutputLatency, ClosePulseOutput};
 
 bool OpenAlsa(SoundEngine* engine, int64_t timeout) {
   return LoadAlsaLibrary() && OpenAlsaOutput(engine, timeout);
 }
 
-const SoundOutput Alsa = {"ALSA",          OpenAlsa,
-                          AlsaOutputWorks, AlsaOutputLatency,
-                          CloseAlsaOutput, KickAlsaOutput};
+const SoundOutput Alsa = {"ALSA", OpenAlsa, AlsaOutputWorks, AlsaOutputLatency,
+                          CloseAlsaOutput};
 
-const SoundOutput PacedFile = {"the test output",    OpenPacedFileOutput,
+const SoundOutput PacedFile = {"the test output", OpenPacedFileOutput,
                                PacedFileOutputWorks, PacedFileOutputLatency,
-                               ClosePacedFileOutput, nullptr};
+                               ClosePacedFileOutput};
 
 const SoundOutput* const Devices[] = {&Pulse, &Alsa};
 const SoundOutput* const TestOnly[] = {&PacedFile};

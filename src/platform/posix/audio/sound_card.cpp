@@ -1,5 +1,6 @@
 #include "platform/posix/audio/sound_card.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include "platform/posix/audio/sound_engine.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/standard_error.h"
+#include "synth/square_synth.h"
 
 namespace posix {
 
@@ -33,9 +36,6 @@ constexpr milliseconds RetryInterval{300};
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
-// A script that never sleeps nor moves on (a run of zero-length lines) has
-// its stream started after this long all the same.
-constexpr int64_t LongestHeadStartRun = 100 * NanosecondsPerMillisecond;
 // The niceness of the player's thread once it plays on a sound card.
 constexpr int TimingNice = -10;
 
@@ -50,9 +50,11 @@ std::atomic<const SoundOutput*> output{nullptr};
 const char* triedBefore = nullptr;
 int64_t openedAt = 0;  // When the first attempt began.
 bool told = false;     // The line was said.
-// When the player's thread started its script's head start; 0 once the
-// stream it held was started.
-int64_t headStartAt = 0;
+// Player's thread: the newest pitch, not yet handed to the engine.  Lines
+// that take no time fall on one moment and sound as the last of them: the
+// pitch goes to the engine when a line takes time (SoundCardTimeMoves).
+uint16_t pendingDivisor = 0;
+bool pending = false;
 
 // The first output of the table that opens.
 const SoundOutput* Open() {
@@ -129,32 +131,52 @@ int64_t OutputLatency() {
   return current != nullptr ? current->Latency() : 0;
 }
 
-// A holding stream was released: an output that waits to be told takes
-// its first buffer now.
-void Kick() {
-  const SoundOutput* current = output.load();
-  if (current != nullptr && current->Kick != nullptr) current->Kick();
-}
-
 void Pause(int64_t nanoseconds) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
 }
 
-// Waits for the silence to reach a buffer and one buffer more (the synth's
-// last edge), then for the output's latency, all within LongestDrain.
+// A break signal ends a wait for the sound at once.
+bool BreakCame() {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (SignalArrived(number)) return true;
+  }
+  return false;
+}
+
+// Waits up to `until` (monotonic) while `going` holds and no signal came.
+template <typename Going>
+bool DrainWhile(Going going, int64_t until) {
+  while (going()) {
+    if (MonotonicNanoseconds() > until || BreakCame()) return false;
+    Pause(NanosecondsPerMillisecond);
+  }
+  return true;
+}
+
+// Waits for the silence to reach the output, then for it to sound whole
+// (the synth's last edge), all within LongestDrain: on a stream that
+// rewrites, until the time the engine placed it at; otherwise one buffer
+// more and the output's latency.
 void Drain() {
   int64_t deadline = MonotonicNanoseconds() + LongestDrain;
-  while (!engine->Drained()) {
-    if (MonotonicNanoseconds() > deadline || !engine->Streaming()) return;
-    Pause(NanosecondsPerMillisecond);
+  if (!DrainWhile([] { return !engine->Drained() && engine->Streaming(); },
+                  deadline)) {
+    return;
+  }
+  int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
+                   NanosecondsPerSecond / SoundEngine::SampleRate;
+  if (engine->Rewrites()) {
+    int64_t sounded = std::min(engine->LastChangeSounds() + settle, deadline);
+    DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
+    return;
   }
   uint64_t callbacks = engine->Callbacks();
-  while (engine->Callbacks() == callbacks) {
-    if (MonotonicNanoseconds() > deadline) return;
-    Pause(NanosecondsPerMillisecond);
+  if (!DrainWhile([&] { return engine->Callbacks() == callbacks; }, deadline)) {
+    return;
   }
-  int64_t left = deadline - MonotonicNanoseconds();
-  Pause(std::min(OutputLatency() + 5 * NanosecondsPerMillisecond, left));
+  int64_t sounded =
+      std::min(MonotonicNanoseconds() + OutputLatency() + settle, deadline);
+  DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
 }
 
 // The player's thread places every change by the time it wakes for it; a
@@ -176,44 +198,36 @@ void OpenSoundCard(const char* tried) {
   engine = new SoundEngine();
   std::thread(RunOutput).detach();
   FavourTimingThread();
+  // In short steps: a break signal that comes meanwhile ends the wait, and
+  // the player's first wait acts on it.
+  auto until = std::chrono::steady_clock::now() + FirstOutputWait;
   std::unique_lock<std::mutex> guard(lock);
-  changed.wait_for(guard, FirstOutputWait, [] { return attempted; });
+  while (!attempted && !BreakCame() &&
+         std::chrono::steady_clock::now() < until) {
+    changed.wait_for(guard, milliseconds(5));
+  }
 }
 
 void SetSoundCard(uint16_t divisor) {
-  if (engine == nullptr) return;
-  int64_t now = MonotonicNanoseconds();
-  int64_t start = engine->StartHeadStart(now);
-  if (start != 0) {
-    StartChainAt(start);
-    headStartAt = now;
-  }
-  bool holding = engine->Holding();
-  int64_t time = CurrentChainStart();
-  engine->Set(time, divisor);
-  // A hold given up: what the server asked for meanwhile is written now.
-  if (holding && !engine->Holding() && headStartAt == 0) Kick();
-  // Once the changes the first buffer holds are made, it may be written,
-  // even while the player runs on (a thread held up on a busy machine
-  // would otherwise start it late).
-  if (headStartAt != 0 && (engine->HeadStartCovered(time) ||
-                           now - headStartAt > LongestHeadStartRun)) {
-    SoundCardCaughtUp();
-  }
+  pendingDivisor = divisor;
+  pending = true;
 }
 
-void SoundCardCaughtUp() {
-  if (headStartAt == 0) return;
-  headStartAt = 0;
-  if (engine->ReleaseHeadStart()) Kick();
+void SoundCardTimeMoves(int64_t time) {
+  if (!pending || engine == nullptr) return;
+  pending = false;
+  engine->Set(time, pendingDivisor);
 }
+
+void SoundCardCaughtUp() {}
 
 void CloseSoundCardBeforeExit() {
   if (engine == nullptr) return;
-  bool orderly = engine->Latest() == 0 && engine->Streaming() &&
-                 engine->LastCallback() != 0 &&
-                 MonotonicNanoseconds() - engine->LastCallback() <
-                     200 * NanosecondsPerMillisecond;
+  SoundCardTimeMoves(CurrentChainStart());
+  bool orderly =
+      engine->Latest() == 0 && engine->Streaming() &&
+      engine->LastCallback() != 0 &&
+      MonotonicNanoseconds() - engine->LastCallback() < StallTimeout / 5;
   if (orderly) Drain();
 }
 

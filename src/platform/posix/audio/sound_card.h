@@ -22,16 +22,23 @@ namespace posix {
 // nothing can sound ("the PC speaker"), or is nullptr.
 void OpenSoundCard(const char* tried);
 
-// The divisor's tone (0: silence) from the current wait chain position on.
+// The divisor's tone (0: silence) from the moment the script's time next
+// moves on (SoundCardTimeMoves): changes made on one moment, by lines that
+// take no time, sound as the last of them, and a burst of them is never
+// heard.  Costs no more than a store.
 void SetSoundCard(uint16_t divisor);
 
-// The player's thread is about to sleep: a stream waiting for the script's
-// head start (sound_engine.h) starts now.
+// Player's thread: a line that takes time starts at wait chain position
+// `time`: the newest pitch sounds from there.
+void SoundCardTimeMoves(int64_t time);
+
+// Kept for the speaker's sleep hook; the stream no longer waits for it.
 void SoundCardCaughtUp();
 
 // Before the process ends: after the orderly stop (the speaker was silenced
-// last), lets what is queued play out to the silence, for at most about the
-// output's latency.  Every wait is bounded.
+// last), lets the last line sound to its end, for at most about the
+// output's latency.  Every wait is bounded, and a break or stop signal cuts it
+// short.
 void CloseSoundCardBeforeExit();
 
 }  // namespace posix

@@ -21,9 +21,6 @@ struct SoundOutput {
   // How long a sample takes from the engine to the card, in ns.
   int64_t (*Latency)();
   void (*Close)();
-  // Optional (nullptr): a holding stream was released by the player's
-  // thread and takes its first buffer now.  Any thread.
-  void (*Kick)();
 };
 
 }  // namespace posix

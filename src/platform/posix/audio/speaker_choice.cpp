@@ -59,6 +59,10 @@ void SilenceSpeakerForSuspend() {
   if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
 }
 
+void SpeakerTimeMoves(int64_t time) {
+  if (driver == Driver::SoundCard) SoundCardTimeMoves(time);
+}
+
 void SpeakerBeforeSleep() {
   if (driver == Driver::SoundCard) SoundCardCaughtUp();
 }
