@@ -12,7 +12,7 @@
 #include <string>
 
 #include "output_target.h"
-#include "render_session.h"
+#include "render/render_session.h"
 
 namespace render {
 
