@@ -3,9 +3,9 @@
 // devices out.
 #include "platform/file.h"
 
+#include "platform/core_calls.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/interrupt_entries.h"
-#include "player/end_program.h"
 
 volatile uint8_t DeviceErrorRaised;
 volatile uint8_t DeviceErrorCode;
