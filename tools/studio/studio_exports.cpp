@@ -9,6 +9,7 @@
 #include "json_output.h"
 #include "pass_picture.h"
 #include "platform/web/run_host.h"
+#include "player/command_line.h"
 #include "script_check.h"
 #include "studio_run.h"
 #include "text_output.h"
@@ -45,6 +46,10 @@ std::string CheckReport(const std::string& name) {
 }  // namespace
 
 extern "C" {
+
+// The player's script when it is given none: the name the page's first
+// script goes by.
+EMSCRIPTEN_KEEPALIVE const char* ts_default_name() { return DefaultScriptName; }
 
 EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
   checkReport = CheckReport(name);
