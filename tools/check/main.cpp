@@ -185,7 +185,10 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) fails the write like a full disk, and is
   // reported like one, instead of ending the checker.
   signal(SIGXFSZ, SIG_IGN);
-  if (options.fixLineEnds) return check::FixLineEnds(options.scripts);
+  if (options.fixLineEnds) {
+    int status = check::FixLineEnds(options.scripts, report);
+    return ReportWritten() ? status : Unreadable;
+  }
   if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
   if (!options.svg.empty()) {
     if (options.scripts.size() != 1) {
