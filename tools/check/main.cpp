@@ -76,16 +76,17 @@ CheckStatus StatusOf(const check::CheckResult& result) {
   return check::CountedWarnings(result.summary) > 0 ? Warnings : NoWarnings;
 }
 
-// The checker reads the script the player reads; a name the player would
-// read otherwise is said so, with the name read.
-void WarnAboutPlayerName(const std::string& script) {
+// The checker reads the script the player reads, and names it so from then
+// on; a name the player would read otherwise is said so, with the name read.
+std::string OpenedName(const std::string& script) {
   std::string opened = tools::PlayerScriptName(script);
-  if (opened == script) return;
+  if (opened == script) return opened;
   report.flush();
   std::cerr << ProgramName << ": "
             << tools::PlayerScriptNameWarning(check::Escaped(script),
                                               check::Escaped(opened))
             << '\n';
+  return opened;
 }
 
 void ComplainAboutLimit(const std::string& script,
@@ -195,8 +196,9 @@ int main(int argc, char** argv) {
       std::cerr << ProgramName << ": --svg draws one script\n";
       return Unreadable;
     }
-    return check::WritePassPicture(options.scripts[0], options.svg,
-                                   ColourWanted());
+    int status = check::WritePassPicture(OpenedName(options.scripts[0]),
+                                         options.svg, ColourWanted(), report);
+    return ReportWritten() ? status : Unreadable;
   }
 
   check::TextOptions text{options.quiet, ColourWanted()};
@@ -204,9 +206,9 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < options.scripts.size(); i++) {
     const std::string& script = options.scripts[i];
     if (i > 0 && !options.json && !options.quiet) report << '\n';
-    WarnAboutPlayerName(script);
+    const std::string opened = OpenedName(script);
     CheckStatus result =
-        options.json ? CheckAsJson(script) : CheckAsText(script, text);
+        options.json ? CheckAsJson(opened) : CheckAsText(opened, text);
     if (result > status) status = result;
     if (!ReportWritten()) return Unreadable;
   }
