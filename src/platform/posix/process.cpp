@@ -12,8 +12,6 @@
 #include "platform/posix/suspend.h"
 #include "platform/posix/terminal.h"
 #include "platform/video.h"
-#include "player/end_program.h"
-#include "stop/stop_requests.h"
 
 // A closed or broken standard output turns into a failed write, never into
 // a death by signal, and the exit status still carries the error number:
