@@ -38,14 +38,14 @@ static_assert(SteadyBandwidth > 0.0 && SteadyBandwidth < StartBandwidth,
 static_assert(MeasureFrom >= 2, "the rate needs two updates to be measured");
 static_assert(StallError > 100e6,
               "a stall is far beyond any callback's jitter");
-static_assert(MaxRateError > 0.025,
-              "a card 2.5 % off is still followed");
+static_assert(MaxRateError > 0.025, "a card 2.5 % off is still followed");
 static_assert(MaxPhaseSlew > 0.0 && MaxPhaseSlew < 0.01,
               "a late callback changes no line by 1 %");
 static_assert(MaxOmega > 0.0 && MaxOmega <= 0.5,
               "the capped loop stays well damped");
-static_assert(CalmBandwidthScale * SteadyBandwidth < 0.01,
-              "a server's jitter of milliseconds moves the mapping by microseconds");
+static_assert(
+    CalmBandwidthScale * SteadyBandwidth < 0.01,
+    "a server's jitter of milliseconds moves the mapping by microseconds");
 
 }  // namespace
 
@@ -143,7 +143,14 @@ void DeviceClock::LoopStep(double frames, double span, double predicted,
   double loopGain = std::sqrt(2.0) * omega;
   double meanGain = 1.0 / static_cast<double>(++sincePhase_);
   if (meanGain > loopGain) {
-    time_ = predicted + meanGain * error;
+    // A calm device's first updates are close to its phase already, and
+    // jitter by milliseconds: the mean moves no line by more than the
+    // loop's own slew.
+    double step = meanGain * error;
+    if (bandwidthScale_ != 1.0) {
+      step = std::clamp(step, -MaxPhaseSlew * span, MaxPhaseSlew * span);
+    }
+    time_ = predicted + step;
     // The errors the mean takes up are the phase's, not evidence of the
     // rate: a calm loop would keep a rate kicked by them for minutes.
     return;

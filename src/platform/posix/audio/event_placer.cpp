@@ -20,19 +20,22 @@ void EventPlacer::Restart(int64_t lead, bool calm) {
   keepPlacement_ = false;
 }
 
-void EventPlacer::BeginBuffer(int64_t now, std::size_t frames) {
-  int64_t end = bufferStart_ + static_cast<int64_t>(frames);
+void EventPlacer::BeginBuffer(int64_t now, std::size_t frames, bool follow) {
+  if (follow) Follow(now, bufferStart_ + static_cast<int64_t>(frames));
+  bufferFrames_ = frames;
+  windowStart_ = bufferStart_;
+  windowFrames_ = frames;
+  lastOffset_ = 0;
+}
+
+void EventPlacer::Follow(int64_t now, int64_t end) {
   double before = clock_.TimeOf(static_cast<double>(end));
   clock_.Update(now, end);
   if (keepPlacement_) {
     keepPlacement_ = false;
     lead_ += std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    lead_ = std::max(lead_, streamLead_);
+    if (!keepEarlier_) lead_ = std::max(lead_, streamLead_);
   }
-  bufferFrames_ = frames;
-  windowStart_ = bufferStart_;
-  windowFrames_ = frames;
-  lastOffset_ = 0;
 }
 
 void EventPlacer::BeginRewrite(int64_t start, std::size_t frames) {

@@ -37,8 +37,14 @@ class EventPlacer {
   // DeviceClock::Reset.
   void Restart(int64_t lead, bool calm = false);
 
-  // Starts a buffer of `frames` samples, asked for at monotonic `now`.
-  void BeginBuffer(int64_t now, std::size_t frames);
+  // Starts a buffer of `frames` samples, asked for at monotonic `now`;
+  // the clock follows the call unless `follow` is false (the output tells
+  // it where the device stands through Follow).
+  void BeginBuffer(int64_t now, std::size_t frames, bool follow = true);
+
+  // The device asks for stream sample `end` at monotonic `now`: one point
+  // of its clock.
+  void Follow(int64_t now, int64_t end);
 
   // The offset in the current buffer at which a change at `time` takes
   // effect, or nothing when it belongs to a later buffer.  Offsets never go
@@ -64,7 +70,12 @@ class EventPlacer {
   // so that later changes keep their distance from the earlier ones.
   // Never below the stream's own lead: where the move would make changes
   // late, they keep the lead and the one line across the move takes it up.
-  void KeepPlacement() { keepPlacement_ = true; }
+  // `evenEarlier`: also where the move makes changes earlier (an output
+  // that rewrites keeps its own bound on how early a change may fall).
+  void KeepPlacement(bool evenEarlier = false) {
+    keepPlacement_ = true;
+    keepEarlier_ = evenEarlier;
+  }
 
   // The device's pace moved at once (clock's TakePhaseAfresh): the clock
   // takes its new phase at the next buffer, and the placement is kept.
@@ -86,6 +97,7 @@ class EventPlacer {
   std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
+  bool keepEarlier_ = false;
 };
 
 }  // namespace posix

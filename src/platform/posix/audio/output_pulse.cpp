@@ -17,22 +17,25 @@ constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
 // The server keeps 200 ms queued for the stream and asks for 95 ms at a
 // time: few wake-ups for the player, and a queue no busy machine runs dry.
 // The server asks its sink for the queue less two requests (10 ms) ahead
-// of the sound, and nothing written beyond that has been taken: a change
-// rewrites the queue from its sample on (the write's seek), so it sounds
-// a lead after it was made however deep the queue.
+// of the sound (6 ms), and nothing written beyond that has been taken: a
+// change rewrites the queue from its sample on (the write's seek), so it
+// sounds a lead after it was made however deep the queue.
 constexpr uint32_t TargetMs = 200;
-constexpr uint32_t RequestMs = 95;
+constexpr uint32_t RequestMs = 97;
 constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
 constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// A change falls this far after its moment in the sound, so that the
-// player's and this thread's wake-ups (well under a millisecond on an idle
-// machine, a few with every core busy) do not shorten its line; and the
-// server takes a rewrite up to Reach before its sink renders the sample.
-// A stop request then costs at most the lead beyond a PC's boundary.
-constexpr int64_t Lead = 5 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 1 * NanosecondsPerMillisecond;
+// How far ahead of the sound the sink renders, as the server asks it to.
+constexpr int64_t SinkAhead =
+    (TargetMs - 2 * RequestMs) * NanosecondsPerMillisecond;
+// A change falls this far after its moment in the sound (and the player's
+// own lateness, sound_engine.h): beyond what the sink has rendered, with
+// room for this thread's wake-up, which then does not shorten its line.
+// The server takes a rewrite up to Reach before its sink renders the
+// sample.  A stop request costs at most the lead beyond a PC's boundary.
+constexpr int64_t Lead = SinkAhead + 3 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 2 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
@@ -51,8 +54,17 @@ float buffer[MostFrames];
 pa_io_event* changeEvent = nullptr;
 
 // Replaces what the changes made since the last write fall on.
+// How far ahead of the sound the sink has rendered, as the server last
+// said.
+int64_t RenderedAhead(pa_stream* target) {
+  const pa_timing_info* timing = pa_stream_get_timing_info(target);
+  if (timing == nullptr) return SinkAhead;
+  return std::max(SinkAhead, static_cast<int64_t>(timing->sink_usec) * 1000);
+}
+
 void WriteRewrite(pa_stream* target, int64_t now) {
-  std::size_t frames = engine->Rewrite(now, buffer, MostFrames);
+  std::size_t frames =
+      engine->Rewrite(now, buffer, MostFrames, RenderedAhead(target));
   if (frames == 0) return;
   int64_t bytes = static_cast<int64_t>(frames * sizeof(float));
   pa_stream_write(target, buffer, static_cast<size_t>(bytes), nullptr, -bytes,
@@ -63,16 +75,21 @@ void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
   int64_t now = MonotonicNanoseconds();
   engine->TakeChangeSignal();
-  WriteRewrite(target, now);
-  size_t frames = std::min(bytes / sizeof(float), MostFrames);
-  engine->Render(now, buffer, frames);
-  pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
-                  PA_SEEK_RELATIVE);
+  // How long the next sample written takes to sound: where the sound is.
   pa_usec_t usec = 0;
   int negative = 0;
+  // Never less than the sink's own: before the stream plays the server
+  // says 0, or nothing.
+  int64_t delay = RenderedAhead(target);
   if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
-    latency.store(static_cast<int64_t>(usec) * 1000);
+    delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
   }
+  latency.store(delay);
+  WriteRewrite(target, now);
+  size_t frames = std::min(bytes / sizeof(float), MostFrames);
+  engine->Render(now, buffer, frames, delay);
+  pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
+                  PA_SEEK_RELATIVE);
 }
 
 // The new sink works closer to its card, or further ahead, than the old

@@ -1,5 +1,7 @@
 #include "platform/posix/audio/sound_card.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -102,6 +104,56 @@ milliseconds NextTry() {
                   milliseconds(left / NanosecondsPerMillisecond + 1));
 }
 
+// The player's thread makes every change as it wakes for it, and a change
+// can be placed only a lead after its moment: a wake-up later than that
+// makes its line short.  With every core busy an ordinary thread woke up
+// to 25 ms late, a niced one up to 5 ms; one run before the machine's
+// ordinary work (SCHED_FIFO at its lowest priority; it only sleeps and does
+// a few microseconds of work per line, so it takes nothing from the
+// machine) within a millisecond.  The lead covers what the thread got.
+constexpr int64_t FavouredLateness = 2 * NanosecondsPerMillisecond;
+constexpr int64_t NicedLateness = 6 * NanosecondsPerMillisecond;
+constexpr int64_t OrdinaryLateness = 25 * NanosecondsPerMillisecond;
+
+pthread_t timingThread;
+bool timingFavoured = false;  // The player's thread runs as SCHED_FIFO.
+// The player's thread's sleeps, counted; the output's thread watches them.
+std::atomic<uint64_t> playerSleeps{0};
+
+bool RunBeforeOrdinaryWork(bool before) {
+  sched_param parameter = {};
+  parameter.sched_priority = before ? sched_get_priority_min(SCHED_FIFO) : 0;
+  return pthread_setschedparam(timingThread, before ? SCHED_FIFO : SCHED_OTHER,
+                               &parameter) == 0;
+}
+
+int64_t FavourTimingThread() {
+  timingThread = pthread_self();
+  timingFavoured = RunBeforeOrdinaryWork(true);
+  bool niced = setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
+                           TimingNice) == 0;
+  if (timingFavoured) return FavouredLateness;
+  return niced ? NicedLateness : OrdinaryLateness;
+}
+
+// Output's thread, every RetryInterval: a player's thread that has not
+// slept since the last look (a run of lines that take no time, a script
+// without a line) must not hold a core before the machine's work: it runs
+// as ordinary work until it sleeps again.
+void WatchTimingThread() {
+  static uint64_t seen = 0;
+  static bool demoted = false;
+  if (!timingFavoured) return;
+  uint64_t sleeps = playerSleeps.load();
+  bool slept = sleeps != seen;
+  seen = sleeps;
+  if (!slept && !demoted) {
+    demoted = RunBeforeOrdinaryWork(false);
+  } else if (slept && demoted) {
+    demoted = !RunBeforeOrdinaryWork(true);
+  }
+}
+
 void RunOutput() {
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
@@ -117,6 +169,7 @@ void RunOutput() {
       continue;
     }
     changed.wait_for(guard, RetryInterval);
+    WatchTimingThread();
     guard.unlock();
     const SoundOutput* current = output.load();
     bool works = Works(current);
@@ -179,25 +232,14 @@ void Drain() {
   DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
 }
 
-// The player's thread places every change by the time it wakes for it; a
-// change can be placed only ahead of the device by the lead, so a wake-up
-// later than the lead makes the change late.  With every core busy an
-// ordinary thread woke up to 25 ms late; a favoured one (it only sleeps and
-// does a few microseconds of work per line, so it takes nothing from the
-// machine) wakes within a millisecond or two.  Without the right to favour
-// it, it runs as before.
-void FavourTimingThread() {
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), TimingNice);
-}
-
 }  // namespace
 
 void OpenSoundCard(const char* tried) {
   triedBefore = tried;
   openedAt = MonotonicNanoseconds();
   engine = new SoundEngine();
+  engine->SetPlayerLateness(FavourTimingThread());
   std::thread(RunOutput).detach();
-  FavourTimingThread();
   // In short steps: a break signal that comes meanwhile ends the wait, and
   // the player's first wait acts on it.
   auto until = std::chrono::steady_clock::now() + FirstOutputWait;
@@ -219,7 +261,7 @@ void SoundCardTimeMoves(int64_t time) {
   engine->Set(time, pendingDivisor);
 }
 
-void SoundCardCaughtUp() {}
+void SoundCardCaughtUp() { playerSleeps.fetch_add(1); }
 
 void CloseSoundCardBeforeExit() {
   if (engine == nullptr) return;

@@ -32,7 +32,7 @@ void SetSoundCard(uint16_t divisor);
 // `time`: the newest pitch sounds from there.
 void SoundCardTimeMoves(int64_t time);
 
-// Kept for the speaker's sleep hook; the stream no longer waits for it.
+// The player's thread is about to sleep (it has caught up with the clock).
 void SoundCardCaughtUp();
 
 // Before the process ends: after the orderly stop (the speaker was silenced

@@ -78,9 +78,11 @@ void SoundEngine::TakeChangeSignal() {
 // as the newest pitch below.
 void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
                               int64_t reach) {
+  lead += playerLateness_;
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
+  depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
@@ -100,7 +102,8 @@ void SoundEngine::DropQueued() {
 
 void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
   while (count > 0) {
-    std::size_t phase = static_cast<std::size_t>(sample) % SynthHistory::Spacing;
+    std::size_t phase =
+        static_cast<std::size_t>(sample) % SynthHistory::Spacing;
     if (phase == 0) history_.Note(sample, *synth_);
     std::size_t part = std::min(count, SynthHistory::Spacing - phase);
     synth_->Render(out, part);
@@ -134,21 +137,33 @@ void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
   if (pieces > 1) lastChangeSounds_.store(now + lead_.load());
 }
 
-void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
+void SoundEngine::Render(int64_t now, float* out, std::size_t frames,
+                         int64_t delay) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
-  placer_.BeginBuffer(now, frames);
+  if (delay >= 0) {
+    // The sample sounding now, and the one asked for a depth ahead of it.
+    int64_t sounding =
+        placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+    placer_.Follow(now, sounding + depthFrames_);
+  }
+  placer_.BeginBuffer(now, frames, delay < 0);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
+  // The sound's place was only estimated for the first buffer: the changes
+  // placed by it keep their distances once the next says where it is.
+  if (delay >= 0 && placer_.Written() == static_cast<int64_t>(frames)) {
+    placer_.KeepPlacement(true);
+  }
   callbacks_.fetch_add(1);
 }
 
 // The first sample to rewrite: the first change's, or the reach from now
 // when it is late (or the stream resynchronises), and never further back than a
 // rewrite reaches; past the samples written when there is nothing to do.
-int64_t SoundEngine::RewriteStart(int64_t now, bool resync) {
+int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now + reach_);
+  int64_t start = placer_.SampleOf(now + reach_ + ahead);
   int64_t time;
   if (!resync) {
     if (!events_.PeekTime(&time)) return written;
@@ -158,12 +173,13 @@ int64_t SoundEngine::RewriteStart(int64_t now, bool resync) {
   return std::max(start, history_.Oldest());
 }
 
-std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most) {
+std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
+                                 int64_t ahead) {
   if (depth_.load() == 0 || !placer_.Clock().Started()) return 0;
   bool resync = resync_.exchange(false);
   if (resync) DropQueued();
   int64_t written = placer_.Written();
-  int64_t start = std::max(RewriteStart(now, resync),
+  int64_t start = std::max(RewriteStart(now, ahead, resync),
                            written - static_cast<int64_t>(most));
   if (start >= written) return 0;
   int64_t restored = history_.RestoreAtOrBefore(start, &synth_);

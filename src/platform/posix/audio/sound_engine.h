@@ -19,7 +19,9 @@
 //   - Render(now, out, frames) whenever the device asks for samples: the
 //     next `frames` after those written, asked for at monotonic `now`.  The
 //     device's clock is followed from these calls: `frames` samples asked
-//     for at `now` sound `depth` later.
+//     for at `now` sound `depth` later.  An output that knows when the
+//     next sample it writes sounds (a server's latency) passes that delay
+//     instead: the clock then follows the sound itself.
 //   - With a depth: whenever ChangeDescriptor() is readable (take it with
 //     TakeChangeSignal()), and before each Render, Rewrite(now, out, most):
 //     the last n samples written (n returned, at most `most`) are replaced
@@ -63,6 +65,11 @@ class SoundEngine {
   // Player's thread: the divisor's tone (0: silence) from `time` on.
   void Set(int64_t time, uint16_t divisor);
 
+  // Before any stream: how late the player's thread may wake for a change
+  // (it is favoured by the scheduler or not).  Every stream's lead covers
+  // it besides the output's own.
+  void SetPlayerLateness(int64_t lateness) { playerLateness_ = lateness; }
+
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch.  `lead` and `depth` in
   // ns as above; `calm` as in DeviceClock::Reset; `reach`: how close to the
@@ -78,13 +85,19 @@ class SoundEngine {
   // another sink; the changes keep their distances across the move.
   void StreamMoved() { placer_.DeviceMoved(); }
 
-  // Callback: `frames` samples asked for at monotonic `now`.
-  void Render(int64_t now, float* out, std::size_t frames);
+  // Callback: `frames` samples asked for at monotonic `now`.  `delay` >= 0:
+  // the output knows that the next sample it writes sounds `delay` ns from
+  // now (a server's latency), and the device's clock follows that instead
+  // of the callbacks' times.
+  void Render(int64_t now, float* out, std::size_t frames, int64_t delay = -1);
 
   // Callback's thread, for a stream with a depth: the changes that fall on
   // samples written already, as the last n of them (n returned, at most
-  // `most`), 0 when none does.
-  std::size_t Rewrite(int64_t now, float* out, std::size_t most);
+  // `most`), 0 when none does.  `ahead`: how far beyond the sound the
+  // device has taken samples already (a sink renders ahead of its card):
+  // a rewrite starts beyond that and the reach.
+  std::size_t Rewrite(int64_t now, float* out, std::size_t most,
+                      int64_t ahead = 0);
 
   // Readable while changes wait for a rewrite; -1 when it could not be
   // made (the output then rewrites at its requests only).
@@ -112,10 +125,9 @@ class SoundEngine {
   void DropQueued();
   // Renders the placer's window from stream sample `start`, noting the
   // synth's states as it goes on a stream with a depth.
-  void RenderWindow(int64_t now, int64_t start, float* out,
-                    std::size_t frames);
+  void RenderWindow(int64_t now, int64_t start, float* out, std::size_t frames);
   void RenderNoted(int64_t sample, float* out, std::size_t count);
-  int64_t RewriteStart(int64_t now, bool resync);
+  int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
   SpeakerEventRing<RingCapacity> events_;
   std::optional<synth::SquareSynth> synth_;
@@ -126,8 +138,11 @@ class SoundEngine {
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
-  int64_t reach_ = 0;  // Less the lead: how far before it a rewrite starts.
+  int64_t reach_ = 0;
+  int64_t playerLateness_ =
+      0;  // Less the lead: how far before it a rewrite starts.
   std::atomic<int64_t> depth_{0};
+  int64_t depthFrames_ = 0;
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};
   std::atomic<int64_t> lastCallback_{0};

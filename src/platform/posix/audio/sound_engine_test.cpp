@@ -99,8 +99,8 @@ TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
     stream.now = 1100 * Ms;
     stream.engine.Set(made * Ms, Divisor440);
     stream.Rewrite();
-    EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)),
-                heard * 48.0, 40.0)
+    EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), heard * 48.0,
+                40.0)
         << made;
   }
 }
