@@ -98,7 +98,7 @@ def through_alsa(player, directory, server, runs=9):
 
 def main():
     builds = sys.argv[1:] or ["build"]
-    players = [os.path.join(b, "tonescript") for b in builds]
+    players = [os.path.abspath(os.path.join(b, "tonescript")) for b in builds]
     directory = tempfile.mkdtemp(prefix="tonescript-bench-outputs-")
     server = tp.PulseServer(directory)
     try:
@@ -109,7 +109,8 @@ def main():
     try:
         rows = [("process start (--version), median", "%.2f ms",
                  lambda p: start_ms([p, "--version"]))]
-        rows.append(("shared libraries linked (ldd)", "%d", linked))
+        if shutil.which("ldd") is not None:
+            rows.append(("shared libraries linked (ldd)", "%d", linked))
         rows.append(("SIGTERM 1 ms after exec: 255 of 10", "%d",
                      lambda p: early_sigterms(p, directory, 0.001)))
         rows.append(("SIGTERM 3 ms after exec: 255 of 10", "%d",
