@@ -74,25 +74,5 @@
   F(int, snd_pcm_delay, (snd_pcm_t * pcm, snd_pcm_sframes_t * frames),         \
     (pcm, frames))
 
-namespace {
-
-enum Index {
-  TONESCRIPT_ALSA_FUNCTIONS(TONESCRIPT_FUNCTION_INDEX) FunctionCount
-};
-const char* const Names[] = {
-    TONESCRIPT_ALSA_FUNCTIONS(TONESCRIPT_FUNCTION_NAME)};
-void* functions[FunctionCount];
-
-}  // namespace
-
-TONESCRIPT_ALSA_FUNCTIONS(TONESCRIPT_FUNCTION_FORWARD)
-
-namespace posix {
-
-bool LoadAlsaLibrary() {
-  static const bool loaded =
-      LoadSharedLibrary("libasound.so.2", Names, functions, FunctionCount);
-  return loaded;
-}
-
-}  // namespace posix
+TONESCRIPT_LOADED_LIBRARY(TONESCRIPT_ALSA_FUNCTIONS, "libasound.so.2",
+                          LoadAlsaLibrary)

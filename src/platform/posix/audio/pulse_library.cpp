@@ -49,25 +49,5 @@
   F(int, pa_stream_get_latency,                                             \
     (pa_stream * s, pa_usec_t * usec, int* negative), (s, usec, negative))
 
-namespace {
-
-enum Index {
-  TONESCRIPT_PULSE_FUNCTIONS(TONESCRIPT_FUNCTION_INDEX) FunctionCount
-};
-const char* const Names[] = {
-    TONESCRIPT_PULSE_FUNCTIONS(TONESCRIPT_FUNCTION_NAME)};
-void* functions[FunctionCount];
-
-}  // namespace
-
-TONESCRIPT_PULSE_FUNCTIONS(TONESCRIPT_FUNCTION_FORWARD)
-
-namespace posix {
-
-bool LoadPulseLibrary() {
-  static const bool loaded =
-      LoadSharedLibrary("libpulse.so.0", Names, functions, FunctionCount);
-  return loaded;
-}
-
-}  // namespace posix
+TONESCRIPT_LOADED_LIBRARY(TONESCRIPT_PULSE_FUNCTIONS, "libpulse.so.0",
+                          LoadPulseLibrary)

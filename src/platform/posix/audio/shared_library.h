@@ -21,9 +21,10 @@ bool LoadSharedLibrary(const char* soname, const char* const* names,
 }  // namespace posix
 
 // A loader lists its library's functions as F(type, name, parameters,
-// arguments) and expands the list with each of these: an enumerator per
-// function, its name for dlsym, and its definition, a call through
-// `functions[name_index]`.  A definition whose parameters differ from the
+// arguments) and gives the list to TONESCRIPT_LOADED_LIBRARY, which defines
+// each function as a call through the address resolved for it, and `Load`
+// (in posix), which loads the library once and tells whether every
+// function is there.  A definition whose parameters differ from the
 // library's header does not compile.
 #define TONESCRIPT_FUNCTION_INDEX(type, name, parameters, arguments) \
   name##_index,
@@ -32,4 +33,17 @@ bool LoadSharedLibrary(const char* soname, const char* const* names,
   extern "C" type name parameters {                                      \
     return reinterpret_cast<type(*) parameters>(functions[name##_index]) \
         arguments;                                                       \
+  }
+#define TONESCRIPT_LOADED_LIBRARY(list, soname, Load)                 \
+  namespace {                                                         \
+  enum Index { list(TONESCRIPT_FUNCTION_INDEX) FunctionCount };       \
+  const char* const Names[] = {list(TONESCRIPT_FUNCTION_NAME)};       \
+  void* functions[FunctionCount];                                     \
+  }                                                                   \
+  list(TONESCRIPT_FUNCTION_FORWARD) namespace posix {                 \
+    bool Load() {                                                     \
+      static const bool loaded =                                      \
+          LoadSharedLibrary(soname, Names, functions, FunctionCount); \
+      return loaded;                                                  \
+    }                                                                 \
   }
