@@ -1,6 +1,6 @@
 """The player on a PulseAudio null sink as users meet it: the first sound,
 the last line of an orderly stop, a server that restarts (through libpulse
-and through SDL) or freezes, a stream the server moves to another sink,
+and through ALSA's route into it) or freezes, a stream the server moves to another sink,
 and a machine whose every core is busy.  Each test starts its own server
 in its own folder and stops only what it started."""
 
@@ -20,7 +20,8 @@ from testkit import pulse as tp
 # The sink plugged in while the player plays: headphones, say.
 PHONES = "phones"
 
-# The player's own stream on the server; SDL names its stream otherwise.
+# The player's own stream on the server; ALSA's plugin names its stream
+# otherwise.
 OWN_STREAM = "tone"
 
 
@@ -72,7 +73,7 @@ class LiveServerCase(unittest.TestCase):
         with open(os.path.join(self.dir, "play.ra"), "wb") as f:
             f.write(script)
         env = dict(self.server.env)
-        env.pop("SDL_AUDIODRIVER", None)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
         for name, value in variables.items():
             if value is None:
                 env.pop(name, None)
@@ -115,16 +116,17 @@ class LivePulseTest(LiveServerCase):
         self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
 
     def test_sound_comes_back_after_the_server_restarts(self):
-        # The output's thread reconnects through libpulse, or closes SDL's
-        # device and opens it again.
-        outputs = [("libpulse", None, True), ("SDL", "pulseaudio", False)]
-        for output, driver, own_stream in outputs:
+        # The output's thread reconnects through libpulse, or closes the
+        # ALSA device and opens it again.
+        outputs = [("libpulse", {}, True),
+                   ("ALSA", self.server.alsa_route(), False)]
+        for output, variables, own_stream in outputs:
             with self.subTest(output):
-                self.assert_sound_comes_back(driver, own_stream)
+                self.assert_sound_comes_back(variables, own_stream)
 
-    def assert_sound_comes_back(self, sdl_driver, own_stream):
+    def assert_sound_comes_back(self, variables, own_stream):
         player = self.start_player(tp.crlf("TONE 440 20", "TONE 660 20"),
-                                   SDL_AUDIODRIVER=sdl_driver)
+                                   **variables)
         try:
             time.sleep(1.5)
             self.server.stop()

@@ -32,7 +32,7 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
     try:
         time.sleep(0.3)
         env = dict(server.env)
-        env.pop("SDL_AUDIODRIVER", None)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
         process = subprocess.Popen(
             [player or tp.PLAYER, "play.ra"], cwd=directory, env=env,
             stdin=slave if by_key else subprocess.DEVNULL,

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,16 +10,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
-#include "platform/posix/audio/output_pulse.h"
-#include "platform/posix/audio/output_sdl.h"
+#include "platform/posix/audio/output_table.h"
 #include "platform/posix/audio/sound_engine.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/standard_error.h"
 #include "synth/square_synth.h"
 
 namespace posix {
@@ -28,8 +27,6 @@ namespace posix {
 namespace {
 
 using std::chrono::milliseconds;
-
-enum class Output { None, Pulse, Sdl };
 
 // How long the first line waits for an output, how long one attempt to
 // reach a server may take, and how often a lost output is tried again.
@@ -47,40 +44,64 @@ constexpr int TimingNice = -10;
 SoundEngine* engine = nullptr;
 std::mutex lock;
 std::condition_variable changed;
-bool attempted = false;    // The first attempt to open has ended.
-bool closeWanted = false;  // The process is about to end.
-bool closed = false;       // The output's thread has closed the output.
-std::atomic<Output> output{Output::None};  // Set by the output's thread.
-bool capturing = false;                    // SDL's disk driver writes a file.
+bool attempted = false;  // The first attempt to open has ended.
+// The output that sounds, set by the output's thread; nullptr while none.
+std::atomic<const SoundOutput*> output{nullptr};
+// What was tried before the sound card, for the line said when nothing
+// can sound.
+const char* triedBefore = nullptr;
+int64_t openedAt = 0;  // When the first attempt began.
+bool told = false;     // The line was said.
 // Player's thread: the newest pitch, not yet handed to the engine.  Lines
 // that take no time fall on one moment and sound as the last of them: the
 // pitch goes to the engine when a line takes time (SoundCardTimeMoves).
 uint16_t pendingDivisor = 0;
 bool pending = false;
 
-bool SdlNamed() {
-  const char* named = getenv("SDL_AUDIODRIVER");
-  return named != nullptr && *named != '\0';
-}
-
-Output Open() {
-  if (SdlNamed()) {
-    return OpenSdlOutput(engine, false) ? Output::Sdl : Output::None;
+// The first output of the table that opens.
+const SoundOutput* Open() {
+  SoundOutputList list = SoundOutputs();
+  for (std::size_t index = 0; index < list.Count; ++index) {
+    if (list.Outputs[index]->Open(engine, ConnectTimeout)) {
+      return list.Outputs[index];
+    }
   }
-  if (OpenPulseOutput(engine, ConnectTimeout)) return Output::Pulse;
-  return OpenSdlOutput(engine, true) ? Output::Sdl : Output::None;
+  return nullptr;
 }
 
-bool Works(Output current) {
-  bool running =
-      current == Output::Pulse ? PulseOutputWorks() : SdlOutputWorks();
+bool Works(const SoundOutput* current) {
   int64_t last = engine->LastCallback();
-  return running && (last == 0 || MonotonicNanoseconds() - last < StallTimeout);
+  return current->Works() &&
+         (last == 0 || MonotonicNanoseconds() - last < StallTimeout);
 }
 
-void Close(Output current) {
-  if (current == Output::Pulse) ClosePulseOutput();
-  if (current == Output::Sdl) CloseSdlOutput();
+// Once, when no output has opened within the first wait: one line naming
+// every output tried, on the standard error the process was given.  The
+// player goes on timing its script, and the output's thread on trying.
+void TellNothingSounds() {
+  if (told || MonotonicNanoseconds() - openedAt <
+                  std::chrono::nanoseconds(FirstOutputWait).count()) {
+    return;
+  }
+  told = true;
+  std::string line = "tonescript: no sound: tried ";
+  if (triedBefore != nullptr) line += std::string(triedBefore) + ", ";
+  SoundOutputList list = SoundOutputs();
+  for (std::size_t index = 0; index < list.Count; ++index) {
+    if (index > 0) line += index + 1 == list.Count ? " and " : ", ";
+    line += list.Outputs[index]->Name;
+  }
+  SayOnStandardError((line + "\n").c_str());
+}
+
+// How long the output's thread waits before it tries again: up to the end
+// of the first wait, then the retry interval.
+milliseconds NextTry() {
+  int64_t left = std::chrono::nanoseconds(FirstOutputWait).count() -
+                 (MonotonicNanoseconds() - openedAt);
+  if (told || left <= 0) return RetryInterval;
+  return std::min(RetryInterval,
+                  milliseconds(left / NanosecondsPerMillisecond + 1));
 }
 
 // The player's thread makes every change as it wakes for it, and a change
@@ -135,39 +156,32 @@ void WatchTimingThread() {
 
 void RunOutput() {
   std::unique_lock<std::mutex> guard(lock);
-  while (!closeWanted) {
-    if (output.load() == Output::None) {
+  for (;;) {
+    if (output.load() == nullptr) {
       guard.unlock();
-      Output opened = Open();
+      const SoundOutput* opened = Open();
+      if (opened == nullptr) TellNothingSounds();
       guard.lock();
       output.store(opened);
       attempted = true;
       changed.notify_all();
-      if (opened == Output::None) changed.wait_for(guard, RetryInterval);
+      if (opened == nullptr) changed.wait_for(guard, NextTry());
       continue;
     }
     changed.wait_for(guard, RetryInterval);
-    if (closeWanted) break;
     WatchTimingThread();
     guard.unlock();
-    Output current = output.load();
+    const SoundOutput* current = output.load();
     bool works = Works(current);
-    if (!works) Close(current);
+    if (!works) current->Close();
     guard.lock();
-    if (!works) output.store(Output::None);
+    if (!works) output.store(nullptr);
   }
-  if (capturing) {
-    guard.unlock();
-    Close(output.load());
-    guard.lock();
-  }
-  closed = true;
-  changed.notify_all();
 }
 
 int64_t OutputLatency() {
-  return output.load() == Output::Pulse ? PulseOutputLatency()
-                                        : SdlOutputLatency();
+  const SoundOutput* current = output.load();
+  return current != nullptr ? current->Latency() : 0;
 }
 
 void Pause(int64_t nanoseconds) {
@@ -220,9 +234,9 @@ void Drain() {
 
 }  // namespace
 
-void OpenSoundCard() {
-  const char* driver = getenv("SDL_AUDIODRIVER");
-  capturing = driver != nullptr && std::strcmp(driver, "disk") == 0;
+void OpenSoundCard(const char* tried) {
+  triedBefore = tried;
+  openedAt = MonotonicNanoseconds();
   engine = new SoundEngine();
   engine->SetPlayerLateness(FavourTimingThread());
   std::thread(RunOutput).detach();
@@ -257,12 +271,6 @@ void CloseSoundCardBeforeExit() {
       engine->LastCallback() != 0 &&
       MonotonicNanoseconds() - engine->LastCallback() < StallTimeout / 5;
   if (orderly) Drain();
-  if (!capturing) return;
-  std::unique_lock<std::mutex> guard(lock);
-  closeWanted = true;
-  changed.notify_all();
-  changed.wait_for(guard, std::chrono::nanoseconds(LongestDrain),
-                   [] { return closed; });
 }
 
 }  // namespace posix

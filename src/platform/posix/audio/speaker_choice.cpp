@@ -34,7 +34,7 @@ void PlatformOpenSpeaker() {
     pcSpeaker = posix::PcSpeaker(descriptor);
     driver = Driver::PcSpeaker;
   } else {
-    posix::OpenSoundCard();
+    posix::OpenSoundCard("the PC speaker");
     driver = Driver::SoundCard;
   }
 }

@@ -6,7 +6,7 @@ namespace posix {
 // The calling thread, which feeds a sound device, runs before the machine's
 // ordinary work (SCHED_FIFO at its lowest priority) where the process may:
 // a busy machine cannot then starve it of the few microseconds it needs per
-// buffer, a device runs dry less, and a paced driver (SDL's disk driver)
+// buffer, a device runs dry less, and a paced device (the test output)
 // keeps its pace.  Without the right it runs as before.  Cheap after the
 // first call on a thread.
 void FavourAudioThread();

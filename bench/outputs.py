@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The player's start and its outputs beside a server, for one or more
+builds side by side: process start (`--version`, median of 200, beside
+sox), the shared libraries loaded at start and while it plays on a sound
+server, the SIGTERM sent 1 and 3 ms after exec (how many of 10 end with the
+break's 255), and through ALSA's `pulse` route into a private server (the
+player's own connection pointed nowhere): first sound (median and worst of
+9) and the worst line-length error of the first two passes.
+
+Usage: outputs.py BUILD_DIR [BUILD_DIR...]   (prints a table; the ALSA
+figures are left out where no PulseAudio server can run)
+"""
+
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "pylib"))
+
+from testkit import pulse as tp  # noqa: E402
+
+SILENT = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull,
+              SDL_AUDIODRIVER="dummy")
+
+
+def start_ms(command, runs=200):
+    times = []
+    for _ in range(runs):
+        began = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        times.append(time.perf_counter() - began)
+    return statistics.median(times) * 1000
+
+
+def linked(player):
+    listed = subprocess.run(["ldd", player], capture_output=True, text=True)
+    return sum(1 for line in listed.stdout.splitlines() if "=>" in line or
+               line.strip().startswith("/"))
+
+
+def mapped_libraries(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return len({line.split()[-1] for line in f
+                    if ".so" in line.split()[-1]})
+
+
+def libraries_while_playing(player, directory, env):
+    with open(os.path.join(directory, "page.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 440 100"))
+    process = subprocess.Popen([player], cwd=directory, env=env,
+                               stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    count = mapped_libraries(process.pid)
+    tp.stop_process(process)
+    return count
+
+
+def early_sigterms(player, directory, delay):
+    with open(os.path.join(directory, "page.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 440 100"))
+    ended = 0
+    for _ in range(10):
+        process = subprocess.Popen([player], cwd=directory, env=SILENT,
+                                   stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        process.send_signal(signal.SIGTERM)
+        ended += process.wait(10) == 255
+    return ended
+
+
+def through_alsa(player, directory, server, runs=9):
+    firsts, worst = [], 0.0
+    for _ in range(runs):
+        samples, origin, started = tp.play_and_record(
+            directory, server, tp.PASS_SCRIPT, 1.2,
+            variables=server.alsa_route())
+        analysis = tp.ToneAnalysis(samples)
+        if analysis.onset is None:
+            continue
+        firsts.append((origin + analysis.onset / tp.RATE - started) * 1000)
+        for index, segment in enumerate(analysis.segments[:10]):
+            ms = tp.PASS_TONES[index % len(tp.PASS_TONES)][1]
+            worst = max(worst, abs((segment.end - segment.start) * 1000 /
+                                   tp.RATE - ms))
+    return firsts, worst
+
+
+def main():
+    builds = sys.argv[1:] or ["build"]
+    players = [os.path.abspath(os.path.join(b, "tonescript")) for b in builds]
+    directory = tempfile.mkdtemp(prefix="tonescript-bench-outputs-")
+    server = tp.PulseServer(directory)
+    try:
+        server.start()
+    except tp.ServerUnavailable as reason:
+        print("no sound server here (%s): ALSA figures left out" % reason)
+        server = None
+    try:
+        rows = [("process start (--version), median", "%.2f ms",
+                 lambda p: start_ms([p, "--version"]))]
+        if shutil.which("ldd") is not None:
+            rows.append(("shared libraries linked (ldd)", "%d", linked))
+        rows.append(("SIGTERM 1 ms after exec: 255 of 10", "%d",
+                     lambda p: early_sigterms(p, directory, 0.001)))
+        rows.append(("SIGTERM 3 ms after exec: 255 of 10", "%d",
+                     lambda p: early_sigterms(p, directory, 0.003)))
+        if server is not None:
+            rows.append(("shared libraries mapped, on the server", "%d",
+                         lambda p: libraries_while_playing(
+                             p, directory, dict(server.env))))
+        print("%-44s" % "figure" + "".join("%18s" % b for b in builds))
+        for name, form, measure in rows:
+            print("%-44s" % name +
+                  "".join("%18s" % (form % measure(p)) for p in players))
+        if sox := shutil.which("sox"):
+            print("%-44s %17.2f ms" % ("sox --version, median",
+                                       start_ms([sox, "--version"])))
+        if server is not None:
+            figures = [through_alsa(p, directory, server) for p in players]
+            print("%-44s" % "through ALSA: first sound, median / max" +
+                  "".join("%18s" % ("%.0f / %.0f ms" % (
+                      statistics.median(f), max(f)) if f else "silent")
+                      for f, _ in figures))
+            print("%-44s" % "through ALSA: first lines, worst error" +
+                  "".join("%18s" % ("%.2f ms" % w) for _, w in figures))
+    finally:
+        if server is not None:
+            server.stop()
+        shutil.rmtree(directory, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
