@@ -127,9 +127,10 @@ def stop_extras(tp, server, directory, player):
     figures = {}
     for line_ms in (10, 300):
         for by_key in (False, True):
-            extras = [stop_timing.stop_extra(server, directory, line_ms, by_key,
-                                             player)[0]
+            trials = [stop_timing.stop_extra(server, directory, line_ms,
+                                             by_key, player)
                       for _ in range(TRIALS)]
+            extras = [extra for extra, _, _ in trials]
             figures[(line_ms, by_key)] = (statistics.median(extras),
                                           max(extras))
     return figures

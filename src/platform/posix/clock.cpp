@@ -16,15 +16,15 @@ int64_t lastDeadline = 0;
 
 // Sleeps to the absolute deadline, however often a signal or a key wakes
 // the sleep, so nothing is lost or added.  The caught signals are acted on
-// at every wake: the system break ends the process here, a suspend returns
-// after the process was continued (the chain then restarts), and the break
-// key only takes effect at the poll after the wait.
+// at every wake (the caller has just acted on them before): the system
+// break ends the process here, a suspend returns after the process was
+// continued (the chain then restarts), and the break key only takes effect
+// at the poll after the wait.
 void SleepUntilDeadline(int64_t deadline) {
-  for (;;) {
-    posix::ServiceSignals();
-    if (posix::MonotonicNanoseconds() >= deadline) return;
+  while (posix::MonotonicNanoseconds() < deadline) {
     posix::SpeakerBeforeSleep();
     posix::SleepUntil(deadline);
+    posix::ServiceSignals();
   }
 }
 

@@ -21,7 +21,8 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
                settle=(0.5, 1.0)):
     """Plays lines of `line_ms`, requests the stop (the stop file, or ESC on
     a pseudo-terminal) at a random moment `settle` seconds in, and gives
-    (extra ms beyond the PC's boundary, exit status)."""
+    (extra ms beyond the PC's boundary, ms the request came before that
+    boundary, exit status)."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(alternating(line_ms))
     recording = tp.MonitorRecording(server.env)
@@ -56,12 +57,14 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
         for fd in (master, slave):
             if fd is not None:
                 os.close(fd)
-    return extra_beyond_boundary(samples, origin, requested), status
+    extra, before = extra_beyond_boundary(samples, origin, requested)
+    return extra, before, status
 
 
 def extra_beyond_boundary(samples, origin, requested):
     """How far beyond the first line boundary heard at or after the
-    monotonic moment `requested` the recording falls silent, in ms."""
+    monotonic moment `requested` the recording falls silent, and how long
+    before that boundary the request came, in ms."""
     analysis = tp.ToneAnalysis(samples)
     segments = analysis.segments
     if not segments:
@@ -69,4 +72,5 @@ def extra_beyond_boundary(samples, origin, requested):
     at = (requested - origin) * tp.RATE
     boundaries = [s.start for s in segments[1:]] + [segments[-1].end]
     boundary = next((b for b in boundaries if b >= at), boundaries[-1])
-    return (segments[-1].end - boundary) * 1000 / tp.RATE
+    return ((segments[-1].end - boundary) * 1000 / tp.RATE,
+            (boundary - at) * 1000 / tp.RATE)

@@ -20,8 +20,8 @@ constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
 // of the sound (6 ms), and nothing written beyond that has been taken: a
 // change rewrites the queue from its sample on (the write's seek), so it
 // sounds a lead after it was made however deep the queue.
-constexpr uint32_t TargetMs = 200;
-constexpr uint32_t RequestMs = 97;
+constexpr uint32_t TargetMs = 220;
+constexpr uint32_t RequestMs = 102;
 constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
 constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
 // The stream plays from the first buffer written.
