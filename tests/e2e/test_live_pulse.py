@@ -152,7 +152,11 @@ class LivePulseTest(LiveServerCase):
         pitches = {round(s.hz) for s in analysis.segments}
         self.assertTrue(pitches <= {round(tp.heard_hz(440)),
                                     round(tp.heard_hz(660))}, pitches)
-        # The lines after the restart keep their lengths: the script went on.
+        # The line the sound comes back in is heard for what is left of it,
+        # never longer; the lines after it keep their lengths: the script
+        # went on.
+        first = analysis.segments[0]
+        self.assertLess((first.end - first.start) * 1000 / tp.RATE, 201.0)
         for segment in analysis.segments[1:-1]:
             self.assertAlmostEqual((segment.end - segment.start) * 1000 /
                                    tp.RATE, 200.0, delta=1.0)
