@@ -61,7 +61,7 @@ def start(command, server, directory, script=None):
         with open(os.path.join(directory, "play.ra"), "wb") as f:
             f.write(script)
     env = dict(server.env)
-    env.pop("SDL_AUDIODRIVER", None)
+    env.pop("TONESCRIPT_TEST_OUTPUT", None)
     return subprocess.Popen(command, cwd=directory, env=env,
                             stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL,

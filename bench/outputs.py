@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 from testkit import pulse as tp  # noqa: E402
 
+# Silent for this build and for the builds before the test output (SDL).
 SILENT = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull,
               SDL_AUDIODRIVER="dummy")
 

@@ -23,6 +23,10 @@
     (snd_pcm_t * pcm, snd_pcm_hw_params_t * hardware,                          \
      snd_pcm_access_t access),                                                 \
     (pcm, hardware, access))                                                   \
+  F(int, snd_pcm_hw_params_test_format,                                        \
+    (snd_pcm_t * pcm, snd_pcm_hw_params_t * hardware,                          \
+     snd_pcm_format_t format),                                                 \
+    (pcm, hardware, format))                                                   \
   F(int, snd_pcm_hw_params_set_format,                                         \
     (snd_pcm_t * pcm, snd_pcm_hw_params_t * hardware,                          \
      snd_pcm_format_t format),                                                 \

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/posix/audio/thread_priority.h"
@@ -57,6 +58,10 @@ int64_t firstWrite = 0;     // When the stream took its first buffer...
 int64_t framesWritten = 0;  // ... and how much it has taken since.
 int64_t paceFrom = 0;       // When a steady pace would have started.
 float buffer[MostFrames];
+// A device that takes no float samples (a card named without ALSA's plug
+// layer) is given 16-bit ones.
+bool shortSamples = false;
+int16_t shorts[MostFrames];
 
 // alsa-lib reads its configuration without end from a device such as
 // /dev/zero, growing without bound.
@@ -75,11 +80,16 @@ bool SetHardware() {
   period = PeriodFrames;
   size = BufferFrames;
   int direction = 0;
+  bool any = snd_pcm_hw_params_any(pcm, hardware) >= 0;
+  shortSamples = any && snd_pcm_hw_params_test_format(pcm, hardware,
+                                                      SND_PCM_FORMAT_FLOAT) < 0;
   bool set =
-      snd_pcm_hw_params_any(pcm, hardware) >= 0 &&
+      any &&
       snd_pcm_hw_params_set_access(pcm, hardware,
                                    SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
-      snd_pcm_hw_params_set_format(pcm, hardware, SND_PCM_FORMAT_FLOAT) >= 0 &&
+      snd_pcm_hw_params_set_format(
+          pcm, hardware,
+          shortSamples ? SND_PCM_FORMAT_S16 : SND_PCM_FORMAT_FLOAT) >= 0 &&
       snd_pcm_hw_params_set_channels(pcm, hardware, 1) >= 0 &&
       snd_pcm_hw_params_set_rate(pcm, hardware, SoundEngine::SampleRate, 0) >=
           0 &&
@@ -168,10 +178,20 @@ bool FeedOnce() {
   FollowSettling(now, frames);
   framesWritten += frames;
   engine->Render(now, buffer, frames);
+  const void* samples = buffer;
+  std::size_t width = sizeof(float);
+  if (shortSamples) {
+    // The synth keeps its samples within ±1.
+    for (std::size_t index = 0; index < frames; ++index) {
+      shorts[index] = static_cast<int16_t>(std::lround(buffer[index] * 32767));
+    }
+    samples = shorts;
+    width = sizeof(int16_t);
+  }
   std::size_t done = 0;
   while (done < frames && !stopping.load()) {
-    snd_pcm_sframes_t written =
-        snd_pcm_writei(pcm, buffer + done, frames - done);
+    snd_pcm_sframes_t written = snd_pcm_writei(
+        pcm, static_cast<const char*>(samples) + done * width, frames - done);
     if (written < 0 && !Recover(written)) return false;
     if (written > 0) done += written;
     if (done < frames && snd_pcm_wait(pcm, WaitMilliseconds) < 0) break;
