@@ -136,6 +136,20 @@ def stop_extras(tp, server, directory, player):
     return figures
 
 
+def print_tone_load(tp, server, process):
+    """The CPU and wake-ups of `process` playing a long tone, and of the
+    server for it, over 10 s past its start-up; stops it."""
+    try:
+        time.sleep(1.0)
+        (cpu, wakes), (server_cpu, server_wakes) = load(
+            [process.pid, server.process.pid], 10)
+    finally:
+        tp.stop_process(process)
+    print("  10 s tone: CPU %.2f %% (server %.2f %%), wake-ups %.0f/s "
+          "(server %.0f/s)" % (100 * (cpu + server_cpu), 100 * server_cpu,
+                               wakes, server_wakes))
+
+
 def report(name, tp, server, directory, player):
     print("== %s" % name)
     for (line_ms, by_key), (median, worst) in stop_extras(
@@ -147,17 +161,8 @@ def report(name, tp, server, directory, player):
         tp, server, directory, [player, "play.ra"]))
     print("  process start (--version): median %.1f ms" % process_start(
         [player]))
-    process = start([player, "play.ra"], server, directory,
-                    tp.crlf("TONE 440 6000"))
-    try:
-        time.sleep(1.0)
-        (cpu, wakes), (server_cpu, server_wakes) = load(
-            [process.pid, server.process.pid], 10)
-    finally:
-        tp.stop_process(process)
-    print("  10 s tone: CPU %.2f %% (server %.2f %%), wake-ups %.0f/s "
-          "(server %.0f/s)" % (100 * (cpu + server_cpu), 100 * server_cpu,
-                               wakes, server_wakes))
+    print_tone_load(tp, server, start([player, "play.ra"], server, directory,
+                                      tp.crlf("TONE 440 6000")))
     per_line, heard = burst(tp, server, directory, player)
     print("  zero-time lines: %.2f µs a line; a burst's pitches heard "
           "%.0f ms a pass" % (per_line, heard))
@@ -172,17 +177,7 @@ def report_sox(tp, server, directory):
         tp, server, directory, sox_command(1)))
     print("  process start (--version): median %.1f ms" % process_start(
         ["sox"]))
-    process = start(sox_command(60), server, directory)
-    try:
-        time.sleep(1.0)
-        (cpu, wakes), (server_cpu, server_wakes) = load(
-            [process.pid, server.process.pid], 10)
-    finally:
-        process.terminate()
-        process.wait()
-    print("  10 s tone: CPU %.2f %% (server %.2f %%), wake-ups %.0f/s "
-          "(server %.0f/s)" % (100 * (cpu + server_cpu), 100 * server_cpu,
-                               wakes, server_wakes))
+    print_tone_load(tp, server, start(sox_command(60), server, directory))
 
 
 def main():
