@@ -85,9 +85,10 @@ void Write(pa_stream* target, size_t bytes, void*) {
     delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
   }
   latency.store(delay);
+  engine->FollowSound(now, delay);
   WriteRewrite(target, now);
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
-  engine->Render(now, buffer, frames, delay);
+  engine->Render(now, buffer, frames);
   pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
                   PA_SEEK_RELATIVE);
 }

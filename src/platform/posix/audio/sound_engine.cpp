@@ -83,6 +83,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
   depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
+  soundFollowed_ = false;
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
@@ -137,22 +138,23 @@ void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
   if (pieces > 1) lastChangeSounds_.store(now + lead_.load());
 }
 
-void SoundEngine::Render(int64_t now, float* out, std::size_t frames,
-                         int64_t delay) {
+void SoundEngine::FollowSound(int64_t now, int64_t delay) {
+  soundFollowed_ = true;
+  // The sample sounding now, and the one asked for a depth ahead of it.
+  int64_t sounding =
+      placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+  placer_.Follow(now, sounding + depthFrames_);
+}
+
+void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
-  if (delay >= 0) {
-    // The sample sounding now, and the one asked for a depth ahead of it.
-    int64_t sounding =
-        placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
-    placer_.Follow(now, sounding + depthFrames_);
-  }
-  placer_.BeginBuffer(now, frames, delay < 0);
+  placer_.BeginBuffer(now, frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
   // The sound's place was only estimated for the first buffer: the changes
   // placed by it keep their distances once the next says where it is.
-  if (delay >= 0 && placer_.Written() == static_cast<int64_t>(frames)) {
+  if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }
   callbacks_.fetch_add(1);

@@ -20,7 +20,7 @@
 //     next `frames` after those written, asked for at monotonic `now`.  The
 //     device's clock is followed from these calls: `frames` samples asked
 //     for at `now` sound `depth` later.  An output that knows when the
-//     next sample it writes sounds (a server's latency) passes that delay
+//     next sample it writes sounds (a server's latency) tells FollowSound
 //     instead: the clock then follows the sound itself.
 //   - With a depth: whenever ChangeDescriptor() is readable (take it with
 //     TakeChangeSignal()), and before each Render, Rewrite(now, out, most):
@@ -85,11 +85,14 @@ class SoundEngine {
   // another sink; the changes keep their distances across the move.
   void StreamMoved() { placer_.DeviceMoved(); }
 
-  // Callback: `frames` samples asked for at monotonic `now`.  `delay` >= 0:
-  // the output knows that the next sample it writes sounds `delay` ns from
-  // now (a server's latency), and the device's clock follows that instead
-  // of the callbacks' times.
-  void Render(int64_t now, float* out, std::size_t frames, int64_t delay = -1);
+  // Callback's thread, for an output that knows when what it writes
+  // sounds (a server's latency): the next sample written sounds `delay` ns
+  // after monotonic `now`.  The device's clock then follows the sound
+  // itself, not the callbacks' times; call it before Rewrite and Render.
+  void FollowSound(int64_t now, int64_t delay);
+
+  // Callback: `frames` samples asked for at monotonic `now`.
+  void Render(int64_t now, float* out, std::size_t frames);
 
   // Callback's thread, for a stream with a depth: the changes that fall on
   // samples written already, as the last n of them (n returned, at most
@@ -143,6 +146,7 @@ class SoundEngine {
       0;  // Less the lead: how far before it a rewrite starts.
   std::atomic<int64_t> depth_{0};
   int64_t depthFrames_ = 0;
+  bool soundFollowed_ = false;  // FollowSound was called on this stream.
   std::atomic<bool> streaming_{false};
   std::atomic<bool> resync_{false};
   std::atomic<int64_t> lastCallback_{0};
