@@ -7,6 +7,7 @@ disk or a closed output is made by the child's own descriptors only."""
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -14,6 +15,7 @@ import threading
 import unittest
 
 from testkit.paths import CHECK, RENDER
+from testkit.processes import file_size_limit
 from testkit.scripts import crlf
 
 SCRIPT = crlf("TONE 440 10", "WAIT 5")
@@ -215,6 +217,30 @@ class WritersTest(unittest.TestCase):
             self.assertEqual(self.read("u.ra"), UNIX.replace(b"\n", b"\r\n"))
             self.assert_attributes("u.ra")
         self.assertEqual(self.files(), ["s.ra", "u.ra"])
+
+    def test_a_file_size_limit_leaves_the_old_file_and_nothing_else(self):
+        """The checker takes the limit as a failed write and says so; the
+        render is ended by SIGXFSZ, as other programs are, and removes its
+        temporary file first."""
+        self.write("u.ra", UNIX * 200)
+        cases = [
+            ("--svg", [CHECK, "--svg", "out", "s.ra"], "out", 2),
+            ("--fix-line-ends", [CHECK, "--fix-line-ends", "u.ra"], "u.ra",
+             2),
+            ("render", [RENDER, "s.ra", "out"], "out", -signal.SIGXFSZ),
+        ]
+        for what, arguments, name, expected in cases:
+            with self.subTest(what):
+                if name == "out":
+                    self.write("out", b"old")
+                before = self.read(name)
+                status, _, err = self.run_tool(arguments,
+                                               preexec=file_size_limit(512))
+                self.assertEqual(status, expected, err)
+                if expected == 2:
+                    self.assertIn("File too large", err)
+                self.assertEqual(self.read(name), before)
+                self.assertEqual(self.files(), ["out", "s.ra", "u.ra"])
 
     def test_a_folder_or_a_missing_folder_is_refused(self):
         os.mkdir(self.path("folder"))

@@ -340,6 +340,13 @@ CommitResult OutputFile::Rename(std::string* error) {
 CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
                                            std::string* error,
                                            const FileLease* lease) {
+  if (kind_ != OutputKind::ReplacedFile) {
+    *error = Failure(
+        "it is not a regular file's name, so it cannot be "
+        "rewritten in place");
+    Discard();
+    return CommitResult::Failed;
+  }
   if (!Flush(error)) {
     Discard();
     return CommitResult::Failed;

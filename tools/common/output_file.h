@@ -143,7 +143,8 @@ class OutputFile {
   // same size and times, and, given a `lease` taken before the read, while
   // it is held (file_lease.h); else nothing is renamed and the result is
   // Changed.  The rename is an exchange where the file system allows, which
-  // undoes a change made between the check and the rename.
+  // undoes a change made between the check and the rename.  Failed for an
+  // in-place output, which cannot be rewritten so.
   CommitResult CommitIfUnchanged(const FileStamp& read, std::string* error,
                                  const FileLease* lease = nullptr);
 
