@@ -339,7 +339,7 @@ CommitResult OutputFile::Rename(std::string* error) {
 
 CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
                                            std::string* error,
-                                           const FileLease* lease) {
+                                           FileLease* lease) {
   if (kind_ != OutputKind::ReplacedFile) {
     *error = Failure(
         "it is not a regular file's name, so it cannot be "
@@ -365,7 +365,7 @@ CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
 // goes; changed between the check and the exchange, it comes back, with
 // anything written meanwhile to the new file.
 CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
-                                             const FileLease* lease,
+                                             FileLease* lease,
                                              std::string* error) {
   const char* temporary = temporaryPath_.c_str();
   if (renameat2(AT_FDCWD, temporary, AT_FDCWD, finalPath_.c_str(),
@@ -393,6 +393,8 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     ForgetTemporary();
     return CommitResult::Failed;
   }
+  // Our own open for writing would wait for our own lease to be let go.
+  if (lease != nullptr) lease->Release();
   struct stat mine;
   if (lstat(temporary, &mine) == 0 && mine.st_size > written_) {
     AppendTail(temporaryPath_, written_, finalPath_);

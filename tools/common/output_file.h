@@ -143,10 +143,11 @@ class OutputFile {
   // same size and times, and, given a `lease` taken before the read, while
   // it is held (file_lease.h); else nothing is renamed and the result is
   // Changed.  The rename is an exchange where the file system allows, which
-  // undoes a change made between the check and the rename.  Failed for an
+  // undoes a change made between the check and the rename (and lets go of
+  // the lease to move back what was written meanwhile).  Failed for an
   // in-place output, which cannot be rewritten so.
   CommitResult CommitIfUnchanged(const FileStamp& read, std::string* error,
-                                 const FileLease* lease = nullptr);
+                                 FileLease* lease = nullptr);
 
   // Closes what Open opened and removes the temporary file.
   void Discard();
@@ -157,8 +158,8 @@ class OutputFile {
   bool CreateTemporary(const struct stat* existing, std::string* error);
   bool Flush(std::string* error);
   CommitResult Rename(std::string* error);
-  CommitResult ExchangeIfUnchanged(const FileStamp& read,
-                                   const FileLease* lease, std::string* error);
+  CommitResult ExchangeIfUnchanged(const FileStamp& read, FileLease* lease,
+                                   std::string* error);
   std::string Failure(const std::string& detail) const;
   std::string SystemFailure(const std::string& step) const;
   void ForgetTemporary();
