@@ -242,6 +242,29 @@ class WritersTest(unittest.TestCase):
                 self.assertEqual(self.read(name), before)
                 self.assertEqual(self.files(), ["out", "s.ra", "u.ra"])
 
+    def test_a_file_its_user_may_not_write_is_not_replaced(self):
+        """As a user who owns the folder but not the right to write the
+        file: as the shell's > would, the writer says so."""
+        nobody = 65534
+        as_root = os.geteuid() == 0
+        prefix = (["setpriv", f"--reuid={nobody}", f"--regid={nobody}",
+                   "--clear-groups"] if as_root else [])
+        os.chmod(self.dir, 0o755)
+        os.chmod(self.path("s.ra"), 0o644)
+        self.write("out", b"old")
+        os.chmod(self.path("out"), 0o444)
+        if as_root:
+            os.chown(self.dir, nobody, nobody)
+            os.chown(self.path("out"), nobody, nobody)
+        for writer in WRITERS:
+            with self.subTest(writer.name):
+                status, _, err = self.run_tool(prefix +
+                                               writer.arguments("out"))
+                self.assertEqual(status, writer.failure, err)
+                self.assertIn("cannot write out: Permission denied", err)
+                self.assertEqual(self.read("out"), b"old")
+                self.assertEqual(self.files(), ["out", "s.ra"])
+
     def test_a_folder_or_a_missing_folder_is_refused(self):
         os.mkdir(self.path("folder"))
         for writer in WRITERS:

@@ -212,6 +212,11 @@ bool OutputFile::OpenReplaced(std::string* error) {
   }
   if (S_ISREG(status.st_mode)) {
     kind_ = OutputKind::ReplacedFile;
+    // A file its user may not write is not replaced behind its back.
+    if (access(finalPath_.c_str(), W_OK) != 0) {
+      *error = SystemFailure("");
+      return false;
+    }
     return CreateTemporary(&status, error);
   }
   if (S_ISDIR(status.st_mode)) {
