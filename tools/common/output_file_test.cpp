@@ -142,10 +142,17 @@ TEST_F(OutputFileTest, EachKindOfNameLeadsWhereItShould) {
   struct stat link;
   ASSERT_EQ(lstat(scratch_.Path("link").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  std::string message;
-  EXPECT_EQ(tools::WriteWholeOutput(scratch_.Path("folder"), "x", {}, &message),
-            tools::WriteResult::Failed);
-  EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
+  ASSERT_EQ(symlink("loop", scratch_.Path("loop").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"folder", "it is a folder"},
+      {"loop", "Too many levels of symbolic links"},
+  };
+  for (const auto& [name, reason] : refused) {
+    std::string message;
+    EXPECT_EQ(tools::WriteWholeOutput(scratch_.Path(name), "x", {}, &message),
+              tools::WriteResult::Failed);
+    EXPECT_NE(message.find(reason), std::string::npos) << message;
+  }
 }
 
 TEST_F(OutputFileTest, ADescriptorNameIsWrittenInPlace) {
