@@ -12,6 +12,8 @@
 //                            waits for its reader);
 //   a socket                 connected to and written in place;
 //   a folder                 refused;
+//   a file its user may not  refused, as the shell's > refuses it;
+//   write
 //   a regular file, or a     written under a temporary name in the same
 //   name not yet there       folder ("NAME.part-XXXXXX"), which takes the
 //                            name in one rename once complete: a reader
@@ -37,9 +39,13 @@
 //   }
 //
 // A tool that writes as it goes uses OutputFile: Open, Write..., Commit (or
-// Discard).  Messages are whole sentences to follow "PROGRAM: ", naming the
-// output as the user gave it ("standard output" for "-"):
-// "cannot write out.svg: No space left on device".
+// Discard); one that rewrites a file it read commits with
+// CommitIfUnchanged, so that a change another program made meanwhile is
+// never lost.  A tool that ignores SIGXFSZ before the first Open gets a
+// file-size limit as a failed write ("File too large") instead of its end.
+// Messages are whole sentences to follow "PROGRAM: ", naming the output as the
+// user gave it ("standard output" for "-"): "cannot write out.svg: No space
+// left on device".
 #pragma once
 
 #include <sys/stat.h>
