@@ -254,6 +254,29 @@ class ConcurrentChangeTest(ScratchCase):
         # At a logger's pace it gets through.
         self.assertIn(0, outcomes[:3])
 
+    def test_two_fixes_at_once_convert_it_once(self):
+        """A double click: both say what they found, and the script is
+        converted whole, once."""
+        lines = b"TONE 440 10\nWAIT 5\n" * 200000
+        for run in range(3):
+            with self.subTest(run=run):
+                self.write("twice.ra", lines)
+                fixes = [subprocess.Popen([CHECK, "--fix-line-ends",
+                                           "twice.ra"], cwd=self.dir,
+                                          stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE)
+                         for _ in range(2)]
+                results = [(p.wait(60), p.stdout.read().decode(),
+                            p.stderr.read().decode()) for p in fixes]
+                for p in fixes:
+                    p.stdout.close()
+                    p.stderr.close()
+                self.assertEqual([r[0] for r in results], [0, 0], results)
+                self.assertEqual(self.read("twice.ra"),
+                                 lines.replace(b"\n", b"\r\n"))
+                self.assertEqual(self.folder_entries(), ["twice.ra"])
+
 
 class InterruptedFixTest(ScratchCase):
     """An ending signal at any point of a large fix leaves nothing behind,
