@@ -5,7 +5,8 @@ sox), the shared libraries loaded at start and while it plays on a sound
 server, the SIGTERM sent 1 and 3 ms after exec (how many of 10 end with the
 break's 255), and through ALSA's `pulse` route into a private server (the
 player's own connection pointed nowhere): first sound (median and worst of
-9) and the worst line-length error of the first two passes.
+9), the worst line-length error of the first two passes, and the stop
+file's extra beyond a PC's line boundary (median and worst of 6).
 
 Usage: outputs.py BUILD_DIR [BUILD_DIR...]   (prints a table; the ALSA
 figures are left out where no PulseAudio server can run)
@@ -24,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "pylib"))
 
 from testkit import pulse as tp  # noqa: E402
+from testkit import stop_timing  # noqa: E402
 
 # Silent for this build and for the builds before the test output (SDL).
 SILENT = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull,
@@ -97,6 +99,16 @@ def through_alsa(player, directory, server, runs=9):
     return firsts, worst
 
 
+def alsa_stop(player, directory, server, line_ms, trials=6):
+    """The stop file's extra beyond a PC's boundary through ALSA's route:
+    (median, max) ms."""
+    extras = [stop_timing.stop_extra(server, directory, line_ms, False,
+                                     player=player,
+                                     variables=server.alsa_route())[0]
+              for _ in range(trials)]
+    return statistics.median(extras), max(extras)
+
+
 def main():
     builds = sys.argv[1:] or ["build"]
     players = [os.path.abspath(os.path.join(b, "tonescript")) for b in builds]
@@ -135,6 +147,12 @@ def main():
                       for f, _ in figures))
             print("%-44s" % "through ALSA: first lines, worst error" +
                   "".join("%18s" % ("%.2f ms" % w) for _, w in figures))
+            for line_ms in (10, 300):
+                stops = [alsa_stop(p, directory, server, line_ms)
+                         for p in players]
+                print("%-44s" % ("through ALSA: stop extra, %d ms lines"
+                                 % line_ms) +
+                      "".join("%18s" % ("%.0f / %.0f ms" % s) for s in stops))
     finally:
         if server is not None:
             server.stop()

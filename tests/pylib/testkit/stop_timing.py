@@ -18,9 +18,10 @@ def alternating(ms):
 
 
 def stop_extra(server, directory, line_ms, by_key, player=None,
-               settle=(0.5, 1.0)):
+               settle=(0.5, 1.0), variables=None):
     """Plays lines of `line_ms`, requests the stop (the stop file, or ESC on
-    a pseudo-terminal) at a random moment `settle` seconds in, and gives
+    a pseudo-terminal) at a random moment `settle` seconds in, with
+    `variables` added to the player's environment, and gives
     (extra ms beyond the PC's boundary, ms the request came before that
     boundary, exit status)."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
@@ -34,6 +35,7 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
         time.sleep(0.3)
         env = dict(server.env)
         env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        env.update(variables or {})
         process = subprocess.Popen(
             [player or tp.PLAYER, "play.ra"], cwd=directory, env=env,
             stdin=slave if by_key else subprocess.DEVNULL,
