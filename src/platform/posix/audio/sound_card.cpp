@@ -196,10 +196,29 @@ bool BreakCame() {
   return false;
 }
 
-// Waits up to `until` (monotonic) while `going` holds and no signal came.
+// The process ends after the wait for the sound, its handlers already
+// put back: a stop signal (Ctrl-Z) that came meanwhile waits blocked, and
+// is let through here, stopping the process as a job; the wait goes on
+// once it is continued.
+void StopIfAsked() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return;
+  for (int number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    if (sigismember(&pending, number) != 1) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    pthread_sigmask(SIG_BLOCK, &one, nullptr);
+  }
+}
+
+// Waits up to `until` (monotonic) while `going` holds and no break signal
+// came.
 template <typename Going>
 bool DrainWhile(Going going, int64_t until) {
   while (going()) {
+    StopIfAsked();
     if (MonotonicNanoseconds() > until || BreakCame()) return false;
     Pause(NanosecondsPerMillisecond);
   }
