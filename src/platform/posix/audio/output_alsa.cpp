@@ -65,9 +65,10 @@ std::thread feeder;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int64_t> latency{0};
-int64_t firstWrite = 0;     // When the stream took its first buffer...
-int64_t framesWritten = 0;  // ... and how much it has taken since.
-int64_t paceFrom = 0;       // When a steady pace would have started.
+std::atomic<int64_t> lead{0};  // The stream's, for other threads.
+int64_t firstWrite = 0;        // When the stream took its first buffer...
+int64_t framesWritten = 0;     // ... and how much it has taken since.
+int64_t paceFrom = 0;          // When a steady pace would have started.
 float buffer[MostFrames];
 // A device that takes no float samples (a card named without ALSA's plug
 // layer) is given 16-bit ones.
@@ -236,6 +237,7 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   engine = output;
   feeding = AudioThreadsFavoured() ? Favoured : Ordinary;
   latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
+  lead.store(feeding.Lead);
   firstWrite = 0;
   framesWritten = 0;
   stopping.store(false);
@@ -254,6 +256,8 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
 bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
 
 int64_t AlsaOutputLatency() { return latency.load(); }
+
+int64_t AlsaOutputLag() { return lead.load() + latency.load(); }
 
 void CloseAlsaOutput() {
   if (engine != nullptr) engine->StopStream();
