@@ -97,8 +97,10 @@ void Write(pa_stream* target, size_t bytes, void*) {
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
+// Short: the first line waits for the stream, and sox's first sound (about
+// 10 ms) is the one to meet.
 void Pause() {
-  timespec pause = {0, 2 * 1000000};
+  timespec pause = {0, 250 * 1000};
   nanosleep(&pause, nullptr);
 }
 
@@ -191,8 +193,13 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.  The samples it asks
   // for sound a queue later.
-  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true, Reach);
-  if (Connect(deadline) && StartStream(deadline)) return true;
+  // The stream starts once the server answers: the player's thread builds
+  // the synth meanwhile.
+  if (Connect(deadline)) {
+    engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
+                        Reach);
+    if (StartStream(deadline)) return true;
+  }
   ClosePulseOutput();
   return false;
 }

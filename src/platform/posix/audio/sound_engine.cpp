@@ -38,7 +38,6 @@ void Pause() {
 }  // namespace
 
 SoundEngine::SoundEngine() : placer_(SampleRate, 0) {
-  synth_.emplace(SampleRate);
   changeSignal_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
@@ -76,8 +75,13 @@ void SoundEngine::TakeChangeSignal() {
 // With no callback running, this thread may take the callback's part.
 // Streaming is set first: a change made meanwhile is either queued or seen
 // as the newest pitch below.
+void SoundEngine::PrepareSynth() {
+  std::call_once(synthBuilt_, [this] { synth_.emplace(SampleRate); });
+}
+
 void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
                               int64_t reach) {
+  PrepareSynth();
   lead += playerLateness_;
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
