@@ -156,8 +156,11 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   placer_.BeginBuffer(now, frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
-  // The sound's place was only estimated for the first buffer: the changes
-  // placed by it keep their distances once the next says where it is.
+  // The sound's place was only estimated for the first buffer (a server
+  // says nothing of it before the stream plays): once the next says where
+  // it is, the changes placed by it keep their distances where the sound
+  // came sooner; where it came later, the line across is that much shorter
+  // and the changes after it sound in their place.
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }
