@@ -24,11 +24,18 @@ bool LooksBinary(const std::string& bytes) {
 bool ReadMelody(const std::string& bytes, const ImportSettings& settings,
                 Melody* melody, Problem* problem) {
   if (LooksLikeMidi(bytes)) return ReadMidi(bytes, melody, problem);
+  const char* const NotMidi =
+      "neither a Standard MIDI File (it does not start with \"MThd\") nor an "
+      "RTTTL ringtone ";
   if (LooksBinary(bytes)) {
     problem->where = "byte 0";
-    problem->why =
-        "neither a Standard MIDI File (it does not start with \"MThd\") nor "
-        "an RTTTL ringtone (it is not text)";
+    problem->why = std::string(NotMidi) + "(it is not text)";
+    return false;
+  }
+  if (bytes.find(':') == std::string::npos) {
+    problem->where = "1:1";
+    problem->why = std::string(NotMidi) +
+                   "(no colon after a name: name:d=4,o=5,b=120:notes)";
     return false;
   }
   if (settings.track != 0 || settings.channel != 0) {
