@@ -91,8 +91,9 @@ class PitchTest(ImportTestCase):
                 self.assertGreaterEqual(
                     abs(cents(heard_hz(other), wanted)), error - 1e-9,
                     (key, frequency, other))
-            # Whole hertz part low notes, whole divisors high ones.
-            self.assertLess(error, max(866 / wanted, wanted / 1900), key)
+            # Whole hertz part low notes, whole divisors high ones, both
+            # in between.
+            self.assertLess(error, 866 / wanted + wanted / 1900, key)
 
     def test_a4_is_440_heard_at_440_13_in_midi_and_rtttl(self):
         for name, data in (("a.mid", melody([(0, 0, 69, 0, 1)])),
