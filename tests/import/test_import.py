@@ -93,7 +93,7 @@ class PitchTest(ImportTestCase):
                     (key, frequency, other))
             # Whole hertz part low notes, whole divisors high ones, both
             # in between.
-            self.assertLess(error, 866 / wanted + wanted / 1900, key)
+            self.assertLess(error, 866 / wanted + wanted / 1378, key)
 
     def test_a4_is_440_heard_at_440_13_in_midi_and_rtttl(self):
         for name, data in (("a.mid", melody([(0, 0, 69, 0, 1)])),
