@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "output_file.h"
 #include "pass_picture.h"
-#include "replace_file.h"
 #include "script_check.h"
 #include "text_output.h"
 #include "warnings.h"
@@ -18,18 +18,17 @@ void Complain(const std::string& name, const std::string& reason) {
   std::cerr << "tonescript-check: " << name << ": " << reason << '\n';
 }
 
-bool WritePicture(const std::string& output, const std::string& svg) {
-  if (output == "-") {
-    std::cout << svg;
-    std::cout.flush();
-    if (std::cout) return true;
-    Complain("standard output", "cannot write the picture");
-    return false;
+// Never over the script itself: with one operand the script is the
+// default page.ra, which may well be the name given for the picture.
+bool WritePicture(const std::string& output, const std::string& svg,
+                  const std::string& script) {
+  std::string message;
+  if (tools::WriteWholeOutput(output, svg, {script}, &message, "script") ==
+      tools::WriteResult::Written) {
+    return true;
   }
-  ReplaceResult result = ReplaceFile(output, svg);
-  if (result.error == 0) return true;
-  Complain(output,
-           "cannot " + result.step + ": " + std::strerror(result.error));
+  std::cout.flush();
+  std::cerr << "tonescript-check: " << message << '\n';
   return false;
 }
 
@@ -51,7 +50,9 @@ int WritePassPicture(const std::string& script, const std::string& output,
     Complain(script, std::strerror(result.error));
     return 2;
   }
-  if (!WritePicture(output, picture.Svg(result.summary, script))) return 2;
+  if (!WritePicture(output, picture.Svg(result.summary, script), script)) {
+    return 2;
+  }
   return CountedWarnings(result.summary) > 0 ? 1 : 0;
 }
 
