@@ -2,10 +2,12 @@
 // RTTTL ringtone.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "import_options.h"
 #include "melody_files.h"
 #include "melody_import.h"
+#include "output_file.h"
 
 namespace {
 
@@ -44,12 +46,6 @@ int main(int argc, char** argv) {
     Say(options.input, "", message);
     return Refused;
   }
-  if (melody::SameFile(options.input, options.output)) {
-    Say(options.input, "",
-        "is the output too; writing it would destroy the melody: give "
-        "another output");
-    return Refused;
-  }
   melody::ImportResult result;
   melody::Problem problem;
   if (!melody::ImportMelody(bytes, options.settings, &result, &problem)) {
@@ -59,12 +55,19 @@ int main(int argc, char** argv) {
   for (const melody::Warning& warning : result.warnings) {
     Say(options.input, warning.where, "warning: " + warning.text);
   }
-  if (!melody::WriteScriptFile(options.output, result.script, &message)) {
-    std::fprintf(
-        stderr, "%s: cannot write %s: %s\n", ProgramName,
-        options.output == "-" ? "standard output" : options.output.c_str(),
-        message.c_str());
-    return NotWritten;
+  // Standard input was read whole: writing its file loses nothing.
+  std::vector<std::string> inputs;
+  if (options.input != "-") inputs.push_back(options.input);
+  switch (tools::WriteWholeOutput(options.output, result.script, inputs,
+                                  &message, "melody")) {
+    case tools::WriteResult::Written:
+      return Imported;
+    case tools::WriteResult::Refused:
+      std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
+      return Refused;
+    case tools::WriteResult::Failed:
+      break;
   }
-  return Imported;
+  std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
+  return NotWritten;
 }

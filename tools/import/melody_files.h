@@ -1,5 +1,4 @@
-// The import's files: the melody read whole, the script written so that
-// an existing file is replaced only by a complete one.
+// The melody file, read whole before anything is written.
 #pragma once
 
 #include <string>
@@ -14,15 +13,5 @@ constexpr std::size_t LargestMelodyBytes = 64u << 20;
 // (the system's reason, or a file too large).
 bool ReadMelodyFile(const std::string& path, std::string* bytes,
                     std::string* error);
-
-// True when `output` names the file `input` is (also through a link, or
-// "-" for both): writing it would destroy the melody.
-bool SameFile(const std::string& input, const std::string& output);
-
-// Writes `text` to `path` ("-": standard output); a file is written under
-// a temporary name beside it and renamed into place when complete, so a
-// failure leaves what was there.  False with `error` set.
-bool WriteScriptFile(const std::string& path, const std::string& text,
-                     std::string* error);
 
 }  // namespace melody
