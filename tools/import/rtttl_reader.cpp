@@ -1,7 +1,9 @@
 #include "rtttl_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 namespace melody {
 
@@ -16,7 +18,11 @@ struct Defaults {
 // Walks the text, keeping the line and column of each token for messages.
 class Cursor {
  public:
-  explicit Cursor(const std::string& text) : text_(text) {}
+  explicit Cursor(const std::string& text) : text_(text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+  }
 
   bool AtEnd() const { return at_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
@@ -29,15 +35,11 @@ class Cursor {
   }
   // "LINE:COLUMN" of the byte at `offset`, both from 1.
   std::string Place(std::size_t offset) const {
-    int line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
-    return std::to_string(line) + ":" + std::to_string(offset - lineStart + 1);
+    auto after =
+        std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    std::size_t line = static_cast<std::size_t>(after - lineStarts_.begin());
+    return std::to_string(line) + ":" +
+           std::to_string(offset - *(after - 1) + 1);
   }
   // The token that starts at `offset`: up to the next comma, colon or
   // blank.
@@ -62,6 +64,8 @@ class Cursor {
  private:
   const std::string& text_;
   std::size_t at_ = 0;
+  // The offset of each line's first byte.
+  std::vector<std::size_t> lineStarts_{0};
 };
 
 bool Refuse(const Cursor& cursor, std::size_t offset, const std::string& why,
