@@ -253,12 +253,20 @@ class RefusalTest(ImportTestCase):
         no_notes = smf([track_chunk([(0, b"\xb0\x07\x64")])])
         cases = [
             ("cut in the header", self.GOOD[:10], "in.mid", "byte 10: ",
-             "the file ends early"),
+             "the file ends inside the header"),
             ("cut in a track", self.GOOD[:len(self.GOOD) - 7], "in.mid",
              "byte %d (track 2): " % (len(self.GOOD) - 7),
-             "the file ends early"),
-            ("cut in a chunk header", self.GOOD[:16], "in.mid", "byte 16: ",
-             "the file ends early"),
+             "the file ends inside the track that starts at byte"),
+            ("cut in a chunk header", self.GOOD[:16], "in.mid",
+             "byte 16 (track 1): ", "the file ends inside a track's header"),
+            ("a tempo of no bytes", smf([track_chunk([(0, b"\xff\x51\x00")])]),
+             "in.mid", "byte 23 (track 1): ",
+             "a meta event of type 81 holds 0 bytes, fewer than its 3"),
+            ("data without a status", smf([track_chunk([(0, b"\x45\x64")])]),
+             "in.mid", "byte 23 (track 1): ",
+             "data without a status byte before it"),
+            ("a chunk that is no track", smf([b"XTrk\x00\x00\x00\x00"]),
+             "in.mid", "byte 14 (track 1): ", "a chunk where a track"),
             ("binary, not MIDI", b"RIFF\x00\x01\x02", "in.mid", "byte 0: ",
              "neither a Standard MIDI File"),
             ("text, not a ringtone", "hello\n", "in.txt", "1:1: ",
@@ -275,6 +283,9 @@ class RefusalTest(ImportTestCase):
             ("division 0", smf([track_chunk([])], division=0), "in.mid",
              "byte 14: ", "the header's time division 0"),
             ("an empty file", b"", "in.mid", "1:1: ", "neither"),
+            # 400 whole notes of 240 s: 26 h.
+            ("a day and more", "x:d=1,b=1:" + ",".join(["a"] * 400),
+             "in.txt", "", "the melody lasts 26 h; at most 24 h"),
         ]
         for label, data, name, where, why in cases:
             with self.subTest(label):

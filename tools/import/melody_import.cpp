@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "midi_reader.h"
 #include "rtttl_reader.h"
@@ -11,6 +12,14 @@
 namespace melody {
 
 namespace {
+
+// A day: a longer melody (a damaged file's note of ten thousand hours)
+// would give a script of millions of lines.
+constexpr double LongestMelodySeconds = 24 * 3600.0;
+
+bool LooksLikeMidi(const std::string& bytes) {
+  return bytes.compare(0, 4, "MThd") == 0;
+}
 
 // Bytes no text holds: a binary file is not taken for a ringtone.
 bool LooksBinary(const std::string& bytes) {
@@ -130,10 +139,17 @@ bool ImportMelody(const std::string& bytes, const ImportSettings& settings,
   if (!ChooseNotes(melody, settings, &notes, &result->warnings, problem)) {
     return false;
   }
+  std::vector<Segment> voice = TopVoice(notes);
+  if (voice.back().end > LongestMelodySeconds) {
+    problem->why = "the melody lasts " +
+                   std::to_string(static_cast<long>(voice.back().end / 3600)) +
+                   " h; at most 24 h is imported";
+    return false;
+  }
   ScriptSettings scriptSettings;
   scriptSettings.legato = settings.legato;
   std::vector<ScriptLine> lines =
-      ScriptLines(notes, TopVoice(notes), scriptSettings, &result->warnings);
+      ScriptLines(notes, std::move(voice), scriptSettings, &result->warnings);
   result->notes = static_cast<int>(
       std::count_if(lines.begin(), lines.end(), [](const ScriptLine& line) {
         return !line.wait && line.frequency != RestFrequency;

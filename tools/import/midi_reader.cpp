@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mfmidi.h"
+#include "midi_structure.h"
 #include "midi_timing.h"
 
 namespace melody {
@@ -144,11 +145,8 @@ void NoteCollector::Mf_text(int type, int length, unsigned char* text) {
 
 }  // namespace
 
-bool LooksLikeMidi(const std::string& bytes) {
-  return bytes.compare(0, 4, "MThd") == 0;
-}
-
 bool ReadMidi(const std::string& bytes, Melody* melody, Problem* problem) {
+  if (!CheckMidiStructure(bytes, problem)) return false;
   NoteCollector collector(bytes);
   collector.midifile();
   if (collector.failed) {

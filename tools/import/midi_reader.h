@@ -1,7 +1,8 @@
 // Reads a Standard MIDI File (formats 0 and 1) into its notes, through
 // portSMF's reader of the file's chunks and events (running status,
 // meta and system-exclusive events); the notes are timed here, through
-// every tempo change, or SMPTE frames.
+// every tempo change, or SMPTE frames.  A build without portSMF links
+// midi_reader_unavailable.cpp instead, which refuses every MIDI file.
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@
 #include "melody.h"
 
 namespace melody {
-
-// True when `bytes` start as a MIDI file does.
-bool LooksLikeMidi(const std::string& bytes);
 
 // Fills `melody` with every note of the file, its track and channel; a
 // note-on with velocity 0 is a note-off, a note still on at the end of its
