@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "test_note.h"
+
 namespace melody {
 namespace {
-
-SourceNote Note(double start, double end, int key) {
-  SourceNote note;
-  note.start = start;
-  note.end = end;
-  note.key = key;
-  return note;
-}
 
 std::string Script(const std::vector<SourceNote>& notes, bool legato,
                    std::vector<Warning>* warnings) {

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "test_note.h"
+
 namespace melody {
 namespace {
-
-SourceNote Note(double start, double end, int key) {
-  SourceNote note;
-  note.start = start;
-  note.end = end;
-  note.key = key;
-  return note;
-}
 
 struct Stretch {
   double start, end;
