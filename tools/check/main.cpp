@@ -14,6 +14,7 @@
 #include "fix_line_ends.h"
 #include "json_output.h"
 #include "picture_file.h"
+#include "player/command_line.h"
 #include "player_script_name.h"
 #include "quoted_text.h"
 #include "report_output.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr const char* ProgramName = "tonescript-check";
-// The script the player plays when it is given none.
-constexpr const char* DefaultScript = "page.ra";
 
 enum CheckStatus { NoWarnings = 0, Warnings = 1, Unreadable = 2 };
 
@@ -123,7 +122,8 @@ CheckStatus CheckAsJson(const std::string& script) {
 
 void DeclareOptions(CLI::App* app, Options* options) {
   app->add_option("SCRIPT", options->scripts,
-                  "Tone scripts to check (default: page.ra, as the player)")
+                  std::string("Tone scripts to check (default: ") +
+                      DefaultScriptName + ", as the player)")
       ->type_name("");
   CLI::Option* json = app->add_flag(
       "--json", options->json,
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   // reported like one, instead of ending the checker.
   signal(SIGXFSZ, SIG_IGN);
   if (options.fixLineEnds) return check::FixLineEnds(options.scripts);
-  if (options.scripts.empty()) options.scripts.push_back(DefaultScript);
+  if (options.scripts.empty()) options.scripts.push_back(DefaultScriptName);
   if (!options.svg.empty()) {
     if (options.scripts.size() != 1) {
       std::cerr << ProgramName << ": --svg draws one script\n";

@@ -8,10 +8,10 @@
 #include "output_file.h"
 #include "platform/core_calls.h"
 #include "player_script_name.h"
+#include "render/render_session.h"
+#include "render/square_source.h"
 #include "render_options.h"
 #include "render_run.h"
-#include "render_session.h"
-#include "square_source.h"
 #include "wav_writer.h"
 
 namespace {

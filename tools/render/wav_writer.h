@@ -13,7 +13,7 @@
 #include <string>
 
 #include "output_file.h"
-#include "render_session.h"
+#include "render/render_session.h"
 
 namespace render {
 

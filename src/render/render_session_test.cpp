@@ -1,4 +1,4 @@
-#include "render_session.h"
+#include "render/render_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,22 @@
-#include "render_session.h"
+#include "render/render_session.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace render {
 
 namespace {
 constexpr std::size_t ChunkFrames = 4096;
+}
+
+RenderLimits LimitsOf(const RenderLength& length) {
+  RenderLimits limits;
+  limits.passes = length.passes;
+  if (length.seconds) {
+    limits.endSample = std::llround(*length.seconds * length.rate);
+  }
+  if (!limits.passes && !limits.endSample) limits.passes = 1;
+  return limits;
 }
 
 int64_t SampleAtMilliseconds(uint64_t milliseconds, uint32_t rate) {

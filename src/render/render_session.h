@@ -56,6 +56,18 @@ enum class RenderEnd {
   WriteFailed,
 };
 
+// How long a render is asked to run, in tonescript-render's options and
+// the studio's alike.
+struct RenderLength {
+  uint32_t rate = 48000;
+  std::optional<double> seconds;
+  std::optional<uint32_t> passes;
+};
+
+// What a length asks for: once through the script unless a length in
+// seconds or a number of passes says otherwise.
+RenderLimits LimitsOf(const RenderLength& length);
+
 // The sample a running total of `milliseconds` ends at.
 int64_t SampleAtMilliseconds(uint64_t milliseconds, uint32_t rate);
 
