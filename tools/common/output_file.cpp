@@ -338,24 +338,27 @@ CommitResult OutputFile::Rename(std::string* error) {
 }
 
 CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
-                                           std::string* error) {
+                                           std::string* error,
+                                           const FileLease* lease) {
   if (!Flush(error)) {
     Discard();
     return CommitResult::Failed;
   }
   EndingSignalsHeld held;
   struct stat now;
-  if (stat(finalPath_.c_str(), &now) != 0 || !SameStamp(StampOf(now), read)) {
+  if (stat(finalPath_.c_str(), &now) != 0 || !SameStamp(StampOf(now), read) ||
+      (lease != nullptr && !lease->Held())) {
     Discard();
     return CommitResult::Changed;
   }
-  return ExchangeIfUnchanged(read, error);
+  return ExchangeIfUnchanged(read, lease, error);
 }
 
 // After the exchange the temporary name holds the old file: unchanged, it
 // goes; changed between the check and the exchange, it comes back, with
 // anything written meanwhile to the new file.
 CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
+                                             const FileLease* lease,
                                              std::string* error) {
   const char* temporary = temporaryPath_.c_str();
   if (renameat2(AT_FDCWD, temporary, AT_FDCWD, finalPath_.c_str(),
@@ -368,7 +371,8 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     return CommitResult::Failed;
   }
   struct stat old;
-  if (lstat(temporary, &old) == 0 && SameContents(StampOf(old), read)) {
+  if (lstat(temporary, &old) == 0 && SameContents(StampOf(old), read) &&
+      (lease == nullptr || lease->Held())) {
     unlink(temporary);
     ForgetTemporary();
     return CommitResult::Committed;

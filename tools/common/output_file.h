@@ -51,6 +51,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_lease.h"
+
 namespace tools {
 
 // The name "-" given as an output.
@@ -138,10 +140,12 @@ class OutputFile {
 
   // Commit for a rewrite of the file read with `read`: the temporary file
   // takes the name only while the file there is still that one, with the
-  // same size and times; else nothing is renamed and the result is Changed.
-  // The rename is an exchange where the file system allows, which undoes a
-  // change made between the check and the rename.
-  CommitResult CommitIfUnchanged(const FileStamp& read, std::string* error);
+  // same size and times, and, given a `lease` taken before the read, while
+  // it is held (file_lease.h); else nothing is renamed and the result is
+  // Changed.  The rename is an exchange where the file system allows, which
+  // undoes a change made between the check and the rename.
+  CommitResult CommitIfUnchanged(const FileStamp& read, std::string* error,
+                                 const FileLease* lease = nullptr);
 
   // Closes what Open opened and removes the temporary file.
   void Discard();
@@ -152,7 +156,8 @@ class OutputFile {
   bool CreateTemporary(const struct stat* existing, std::string* error);
   bool Flush(std::string* error);
   CommitResult Rename(std::string* error);
-  CommitResult ExchangeIfUnchanged(const FileStamp& read, std::string* error);
+  CommitResult ExchangeIfUnchanged(const FileStamp& read,
+                                   const FileLease* lease, std::string* error);
   std::string Failure(const std::string& detail) const;
   std::string SystemFailure(const std::string& step) const;
   void ForgetTemporary();
