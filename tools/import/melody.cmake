@@ -2,13 +2,20 @@
 # files, for tonescript-import, the fuzz target and the studio alike.  MIDI
 # files are read through portSMF: Debian's library natively; in a build
 # with emscripten, its reader's source (mfmidi.cpp and mfmidi.h) compiled
-# here when TONESCRIPT_PORTSMF_SOURCE names its folder, else no MIDI reader.
+# here when TONESCRIPT_PORTSMF_SOURCE names its folder (third_party/portsmf
+# when that holds it), else no MIDI reader.
 set(melody_dir ${CMAKE_CURRENT_LIST_DIR})
 set(melody_sources
   melody_import.cpp midi_timing.cpp rtttl_reader.cpp script_lines.cpp
   speaker_pitch.cpp top_voice.cpp)
 list(TRANSFORM melody_sources PREPEND ${melody_dir}/)
-set(TONESCRIPT_PORTSMF_SOURCE "" CACHE PATH
+set(vendored_portsmf ${PROJECT_SOURCE_DIR}/third_party/portsmf)
+if(EXISTS ${vendored_portsmf}/mfmidi.cpp)
+  set(portsmf_default ${vendored_portsmf})
+else()
+  set(portsmf_default "")
+endif()
+set(TONESCRIPT_PORTSMF_SOURCE "${portsmf_default}" CACHE PATH
   "portSMF's source folder, for a MIDI reader in the studio")
 if(NOT EMSCRIPTEN)
   find_package(PkgConfig REQUIRED)

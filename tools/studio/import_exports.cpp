@@ -26,7 +26,8 @@ std::string ImportReport() {
                     std::istreambuf_iterator<char>());
   melody::ImportResult result;
   melody::Problem problem;
-  nlohmann::json report = {{"script", ""}, {"notes", 0},
+  nlohmann::json report = {{"script", ""},
+                           {"notes", 0},
                            {"warnings", nlohmann::json::array()},
                            {"error", ""}};
   auto said = [](const std::string& where, const std::string& text) {
