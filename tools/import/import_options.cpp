@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "command_line.h"
+
 namespace melody {
 
 namespace {
@@ -53,17 +55,13 @@ ParseOutcome ParseImportOptions(int argc, const char* const* argv,
                                 ImportOptions* options, std::string* message) {
   CLI::App app(Description, "tonescript-import");
   DeclareOptions(&app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    *message = app.help();
-    return ParseOutcome::Done;
-  } catch (const CLI::CallForVersion&) {
-    *message = "tonescript-import " TONESCRIPT_VERSION "\n";
-    return ParseOutcome::Done;
-  } catch (const CLI::ParseError& error) {
-    *message = std::string(error.what()) + "\nRun with --help for more.";
-    return ParseOutcome::UsageError;
+  switch (tools::ParseCommandLine(&app, argc, argv, message)) {
+    case tools::ParsedCommandLine::Done:
+      return ParseOutcome::Done;
+    case tools::ParsedCommandLine::UsageError:
+      return ParseOutcome::UsageError;
+    case tools::ParsedCommandLine::Run:
+      break;
   }
   return ParseOutcome::Import;
 }
