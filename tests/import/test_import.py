@@ -174,15 +174,14 @@ class TimingTest(ImportTestCase):
         self.assertEqual(lines, [(440, 50), (523, 25)])
 
     def test_a_note_shorter_than_10_ms_joins_its_neighbour(self):
+        # 96 ticks a quarter note at 120 beats a minute: A4 for 960 ticks,
+        # 5 s, then A5 for one tick, 5.2 ms.
         events = [(0, b"\x90\x45\x64"), (960, b"\x80\x45\x00"),
-                  (0, b"\x90\x51\x64"), (5, b"\x80\x51\x00")]
-        lines, warnings = self.imported(smf([track_chunk(events)]))
-        # 96 ticks a quarter note at 120 beats a minute: 960 ticks are 5 s,
-        # 5 ticks 26 ms... so make the short note 1 tick: 5.2 ms.
-        del lines, warnings
-        events[3] = (1, b"\x80\x51\x00")
+                  (0, b"\x90\x51\x64"), (1, b"\x80\x51\x00")]
         lines, warnings = self.imported(smf([track_chunk(events)]))
         self.assertEqual(lines, [(440, 501)])
+        self.assertIn("track 1, 5.000 s: warning: A5 (880.00 Hz) lasts 5.2 ms",
+                      warnings)
         self.assertIn("joined to the note before", warnings)
 
 
