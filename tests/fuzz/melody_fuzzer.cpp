@@ -6,13 +6,18 @@
 // - an imported script is nothing but "TONE f n" and "WAIT n" lines in
 //   CR LF, every frequency one the speaker sounds (19 to 65,535), every
 //   length 1 to 6553 units, and at least one note;
-// - the same bytes give the same script twice.
+// - the same bytes give the same script twice;
+// - portSMF's reading of a MIDI file and the structure walk's own give
+//   the same notes, or both refuse the file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "melody_import.h"
+#include "midi_notes.h"
+#include "midi_reader.h"
+#include "midi_structure.h"
 
 namespace {
 
@@ -57,12 +62,39 @@ melody::ImportSettings SettingsFrom(uint8_t byte) {
   return settings;
 }
 
+bool SameNotes(const melody::Melody& a, const melody::Melody& b) {
+  if (a.name != b.name || a.notes.size() != b.notes.size()) return false;
+  for (std::size_t i = 0; i < a.notes.size(); ++i) {
+    const melody::SourceNote& x = a.notes[i];
+    const melody::SourceNote& y = b.notes[i];
+    if (x.start != y.start || x.end != y.end || x.key != y.key ||
+        x.track != y.track || x.channel != y.channel) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void RequireReadersAgree(const std::string& bytes) {
+  melody::Melody library;
+  melody::Problem libraryProblem;
+  bool libraryRead = melody::ReadMidi(bytes, &library, &libraryProblem);
+  melody::MidiNotes notes;
+  melody::Melody walked;
+  melody::Problem walkProblem;
+  bool walkRead = melody::WalkMidi(bytes, &notes, &walkProblem);
+  if (walkRead) notes.Finish(&walked);
+  Require(libraryRead == walkRead);
+  Require(!libraryRead || SameNotes(library, walked));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   melody::ImportSettings settings = SettingsFrom(data[0]);
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (bytes.compare(0, 4, "MThd") == 0) RequireReadersAgree(bytes);
   melody::ImportResult first;
   melody::Problem problem;
   if (!melody::ImportMelody(bytes, settings, &first, &problem)) {

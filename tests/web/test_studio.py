@@ -300,19 +300,27 @@ class StudioPage(unittest.TestCase):
         self.assertIn('bad.txt: 1:21: "8z6": a note is a letter', self.browser
                       .evaluate("document.getElementById('status').textContent"))
 
-    def test_a_midi_file_is_imported_or_refused_saying_why(self):
+    def test_a_midi_file_is_imported_as_tonescript_import_imports_it(self):
         self.open()
-        midi = MIDIFile(1, adjust_origin=False)
-        midi.addTempo(0, 0, 120)
-        midi.addNote(0, 0, 69, 0, 1, 100)
+        midi = MIDIFile(2, adjust_origin=False)
+        midi.addTempo(0, 0, 137)
+        midi.addTempo(0, 4, 90)
+        for beat, key in enumerate((60, 64, 67, 72, 76, 79, 84)):
+            midi.addNote(0, 0, key, beat * 0.75, 0.5, 100)
+            midi.addNote(1, 1, key - 24, beat * 0.75, 0.75, 100)
         melody = midi_bytes(midi)
         report = self.browser.evaluate("studio.importMelody(%s, 'a.mid')" %
                                        json.dumps(list(melody)))
-        # Without portSMF's source the studio has no MIDI reader.
-        if report["error"]:
-            self.assertIn("built without portSMF", report["error"])
-        else:
-            self.assertEqual(report["script"].encode(), native_import(melody))
+        self.assertEqual(report["error"], "")
+        # The bass is heard in the melody's gaps: 14 notes.
+        self.assertEqual(report["notes"], 14)
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         native_import(melody))
+        # A file cut short: where and why, as tonescript-import says it.
+        report = self.browser.evaluate("studio.importMelody(%s, 'cut.mid')" %
+                                       json.dumps(list(melody[:40])))
+        self.assertIn("byte 40 (track 1): the file ends inside the track",
+                      report["error"])
 
     def test_screenshots_show_editor_explanation_and_picture(self):
         os.makedirs(SCREENSHOTS, exist_ok=True)

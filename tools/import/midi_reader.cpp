@@ -2,38 +2,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <tuple>
-#include <vector>
+#include <string>
 
 #include "mfmidi.h"
+#include "midi_notes.h"
 #include "midi_structure.h"
-#include "midi_timing.h"
 
 namespace melody {
 
 namespace {
 
-// A note as read: in ticks, timed once every tempo change is known.
-struct TickNote {
-  long start;
-  long end;
-  int key;
-  int track;
-  int channel;
-};
-
-// portSMF calls these for each part of the file; the reader keeps the
-// notes, the tempo changes and the first problem, after which it ignores
-// everything.
+// portSMF calls these for each part of the file; they go to the notes
+// until the first problem, after which the reader ignores everything.
 class NoteCollector : public Midifile_reader {
  public:
   explicit NoteCollector(const std::string& bytes) : bytes_(bytes) {}
   ~NoteCollector() { finalize(); }
 
-  std::vector<TickNote> notes;
-  std::string trackName;
-  MidiTiming timing{96};
+  MidiNotes notes;
   Problem problem;
   bool failed = false;
 
@@ -45,16 +31,27 @@ class NoteCollector : public Midifile_reader {
     return static_cast<unsigned char>(bytes_[read_++]);
   }
   void Mf_error(char* message) override { Fail(Explained(message)); }
-  void Mf_header(int format, int, int division) override;
-  void Mf_starttrack() override { ++track_; }
-  void Mf_endtrack() override { EndOpenNotes(); }
-  void Mf_eot() override { EndOpenNotes(); }
-  void Mf_on(int channel, int key, int velocity) override;
-  void Mf_off(int channel, int key, int) override { NoteOff(channel, key); }
-  void Mf_tempo(int microseconds) override {
-    if (!failed) timing.AddTempo(Mf_currtime, microseconds);
+  void Mf_header(int format, int, int division) override {
+    std::string why;
+    if (!notes.Header(format, division, &why)) Fail(why);
   }
-  void Mf_text(int type, int length, unsigned char* text) override;
+  void Mf_starttrack() override { notes.StartTrack(); }
+  void Mf_endtrack() override { notes.EndTrack(Mf_currtime); }
+  void Mf_eot() override { notes.EndTrack(Mf_currtime); }
+  void Mf_on(int channel, int key, int velocity) override {
+    if (!failed) notes.NoteOn(Mf_currtime, channel, key, velocity);
+  }
+  void Mf_off(int channel, int key, int) override {
+    if (!failed) notes.NoteOff(Mf_currtime, channel, key);
+  }
+  void Mf_tempo(int microseconds) override {
+    if (!failed) notes.Tempo(Mf_currtime, microseconds);
+  }
+  void Mf_text(int type, int length, unsigned char* text) override {
+    if (!failed && length > 0) {
+      notes.Text(type, std::string(reinterpret_cast<char*>(text), length));
+    }
+  }
   void Mf_chanprefix(int) override {}
   void Mf_portprefix(int) override {}
   void Mf_pressure(int, int, int) override {}
@@ -74,14 +71,9 @@ class NoteCollector : public Midifile_reader {
  private:
   void Fail(const std::string& why);
   std::string Explained(const char* message) const;
-  void NoteOff(int channel, int key);
-  void EndOpenNotes();
 
   const std::string& bytes_;
   std::size_t read_ = 0;
-  int track_ = 0;
-  // The notes sounding, by track, channel and key: indices into `notes`.
-  std::map<std::tuple<int, int, int>, std::size_t> open_;
 };
 
 void NoteCollector::Fail(const std::string& why) {
@@ -89,7 +81,9 @@ void NoteCollector::Fail(const std::string& why) {
   failed = true;
   midifile_error = 1;
   problem.where = "byte " + std::to_string(read_);
-  if (track_ > 0) problem.where += " (track " + std::to_string(track_) + ")";
+  if (notes.Track() > 0) {
+    problem.where += " (track " + std::to_string(notes.Track()) + ")";
+  }
   problem.why = why;
 }
 
@@ -104,45 +98,6 @@ std::string NoteCollector::Explained(const char* message) const {
   return "not a valid MIDI file: " + said;
 }
 
-void NoteCollector::Mf_header(int format, int, int division) {
-  timing = MidiTiming(static_cast<uint16_t>(division));
-  if (format > 1) {
-    Fail("format " + std::to_string(format) +
-         " (independent sequences) is not read; formats 0 and 1 are");
-  } else if (!timing.Valid()) {
-    Fail("the header's time division " + std::to_string(division) +
-         " times nothing (0 ticks, or an unknown SMPTE frame rate)");
-  }
-}
-
-void NoteCollector::Mf_on(int channel, int key, int velocity) {
-  if (velocity == 0) return NoteOff(channel, key);
-  if (failed) return;
-  // The same key struck again on its channel ends the note sounding.
-  NoteOff(channel, key);
-  open_[{track_, channel, key}] = notes.size();
-  notes.push_back({Mf_currtime, -1, key, track_, channel + 1});
-}
-
-void NoteCollector::NoteOff(int channel, int key) {
-  auto sounding = open_.find({track_, channel, key});
-  if (sounding == open_.end()) return;
-  notes[sounding->second].end = Mf_currtime;
-  open_.erase(sounding);
-}
-
-void NoteCollector::EndOpenNotes() {
-  for (const auto& sounding : open_) notes[sounding.second].end = Mf_currtime;
-  open_.clear();
-}
-
-void NoteCollector::Mf_text(int type, int length, unsigned char* text) {
-  const int SequenceOrTrackName = 3;
-  if (type == SequenceOrTrackName && trackName.empty() && length > 0) {
-    trackName.assign(reinterpret_cast<char*>(text), length);
-  }
-}
-
 }  // namespace
 
 bool ReadMidi(const std::string& bytes, Melody* melody, Problem* problem) {
@@ -153,16 +108,7 @@ bool ReadMidi(const std::string& bytes, Melody* melody, Problem* problem) {
     *problem = collector.problem;
     return false;
   }
-  for (const TickNote& read : collector.notes) {
-    SourceNote note;
-    note.start = collector.timing.Seconds(read.start);
-    note.end = collector.timing.Seconds(read.end);
-    note.key = read.key;
-    note.track = read.track;
-    note.channel = read.channel;
-    if (note.end > note.start) melody->notes.push_back(note);
-  }
-  melody->name = collector.trackName;
+  collector.notes.Finish(melody);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // portSMF's reader of the file's chunks and events (running status,
 // meta and system-exclusive events); the notes are timed here, through
 // every tempo change, or SMPTE frames.  A build without portSMF links
-// midi_reader_unavailable.cpp instead, which refuses every MIDI file.
+// midi_reader_walked.cpp instead, the structure walk's own decoding.
 #pragma once
 
 #include <string>

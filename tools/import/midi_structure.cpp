@@ -1,6 +1,7 @@
 #include "midi_structure.h"
 
 #include <cstdint>
+#include <string>
 
 namespace melody {
 
@@ -35,8 +36,11 @@ class Bytes {
 struct Walk {
   Bytes bytes;
   Problem* problem;
+  // Where the events go; none when the file is only checked.
+  MidiNotes* notes = nullptr;
   int track = 0;
   std::size_t chunkEnd = 0;
+  long tick = 0;
 
   bool Fail(std::size_t at, const std::string& why) {
     problem->where = "byte " + std::to_string(at);
@@ -60,9 +64,14 @@ bool ReadHeader(Walk* walk, uint32_t* tracks) {
     return walk->Fail(4, "the header chunk is " + std::to_string(length) +
                              " bytes long, less than the 6 it holds");
   }
-  bytes.Skip(2);
+  int format = static_cast<int>(bytes.Number(2));
   *tracks = bytes.Number(2);
-  bytes.Skip(2);
+  int division = static_cast<int>(bytes.Number(2));
+  if (*tracks == 0) return walk->Fail(10, "the header announces no tracks");
+  std::string why;
+  if (walk->notes != nullptr && !walk->notes->Header(format, division, &why)) {
+    return walk->Fail(bytes.At(), why);
+  }
   if (!bytes.Has(length - 6)) return walk->Ended("the header");
   bytes.Skip(length - 6);
   return true;
@@ -105,6 +114,23 @@ uint32_t ShortestMeta(int type) {
   }
 }
 
+// The meta events the notes need: the tempo, the names, the track's end.
+void Deliver(Walk* walk, int type, const std::string& data) {
+  const int Tempo = 0x51;
+  const int EndOfTrack = 0x2F;
+  if (type == Tempo) {
+    long microseconds = 0;
+    for (int i = 0; i < 3; ++i) {
+      microseconds = microseconds << 8 | static_cast<unsigned char>(data[i]);
+    }
+    walk->notes->Tempo(walk->tick, microseconds);
+  } else if (type >= 0x01 && type <= 0x0F && !data.empty()) {
+    walk->notes->Text(type, data);
+  } else if (type == EndOfTrack) {
+    walk->notes->EndTrack(walk->tick);
+  }
+}
+
 // A meta event or a system-exclusive message: a length, then its data.
 bool ReadSized(Walk* walk, int status) {
   Bytes& bytes = walk->bytes;
@@ -123,7 +149,11 @@ bool ReadSized(Walk* walk, int status) {
                                  " bytes, fewer than its " +
                                  std::to_string(ShortestMeta(type)));
   }
-  bytes.Skip(length);
+  if (walk->notes != nullptr) {
+    Deliver(walk, type, bytes.Text(length));
+  } else {
+    bytes.Skip(length);
+  }
   return true;
 }
 
@@ -131,6 +161,7 @@ bool ReadChannelMessage(Walk* walk, int status) {
   Bytes& bytes = walk->bytes;
   int kind = status & 0xF0;
   int dataBytes = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+  int data[2] = {0, 0};
   for (int i = 0; i < dataBytes; ++i) {
     if (bytes.At() >= walk->chunkEnd) return walk->Ended("an event");
     if (bytes.Peek() & 0x80) {
@@ -138,7 +169,15 @@ bool ReadChannelMessage(Walk* walk, int status) {
                         "a status byte where a note's or a "
                         "controller's data should be");
     }
-    bytes.Skip(1);
+    data[i] = bytes.Byte();
+  }
+  const int NoteOff = 0x80;
+  const int NoteOn = 0x90;
+  if (walk->notes == nullptr) return true;
+  if (kind == NoteOn) {
+    walk->notes->NoteOn(walk->tick, status & 0x0F, data[0], data[1]);
+  } else if (kind == NoteOff) {
+    walk->notes->NoteOff(walk->tick, status & 0x0F, data[0]);
   }
   return true;
 }
@@ -147,6 +186,7 @@ bool ReadEvent(Walk* walk, int* runningStatus) {
   Bytes& bytes = walk->bytes;
   uint32_t delta = 0;
   if (!ReadQuantity(walk, &delta, "a delta time")) return false;
+  walk->tick += static_cast<long>(delta);
   if (bytes.At() >= walk->chunkEnd) return walk->Ended("an event");
   int status = bytes.Peek();
   if (status & 0x80) {
@@ -185,23 +225,30 @@ bool ReadTrack(Walk* walk) {
                        " bytes long by its header");
   }
   walk->chunkEnd = bytes.At() + length;
+  walk->tick = 0;
+  if (walk->notes != nullptr) walk->notes->StartTrack();
   int runningStatus = 0;
   while (bytes.At() < walk->chunkEnd) {
     if (!ReadEvent(walk, &runningStatus)) return false;
   }
+  if (walk->notes != nullptr) walk->notes->EndTrack(walk->tick);
   return true;
 }
 
 }  // namespace
 
-bool CheckMidiStructure(const std::string& bytes, Problem* problem) {
-  Walk walk{Bytes(bytes), problem};
+bool WalkMidi(const std::string& bytes, MidiNotes* notes, Problem* problem) {
+  Walk walk{Bytes(bytes), problem, notes};
   uint32_t tracks = 0;
   if (!ReadHeader(&walk, &tracks)) return false;
   for (uint32_t i = 0; i < tracks; ++i) {
     if (!ReadTrack(&walk)) return false;
   }
   return true;
+}
+
+bool CheckMidiStructure(const std::string& bytes, Problem* problem) {
+  return WalkMidi(bytes, nullptr, problem);
 }
 
 }  // namespace melody
