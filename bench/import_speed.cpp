@@ -7,6 +7,9 @@
 #include <string>
 
 #include "melody_import.h"
+#include "midi_notes.h"
+#include "midi_reader.h"
+#include "midi_structure.h"
 
 namespace {
 
@@ -95,6 +98,34 @@ void BM_ImportMidiChords(benchmark::State& state) {
   Import(state, MidiFile(Notes, 4));
 }
 BENCHMARK(BM_ImportMidiChords)->Unit(benchmark::kMillisecond);
+
+// The notes alone, through the structure walk's decoding (the studio's)
+// and through portSMF's (tonescript-import's, after the same walk).
+void BM_MidiNotesWalked(benchmark::State& state) {
+  std::string bytes = MidiFile(Notes, 1);
+  for (auto _ : state) {
+    melody::MidiNotes notes;
+    melody::Melody read;
+    melody::Problem problem;
+    melody::WalkMidi(bytes, &notes, &problem);
+    notes.Finish(&read);
+    benchmark::DoNotOptimize(read.notes.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Notes);
+}
+BENCHMARK(BM_MidiNotesWalked)->Unit(benchmark::kMillisecond);
+
+void BM_MidiNotesPortSmf(benchmark::State& state) {
+  std::string bytes = MidiFile(Notes, 1);
+  for (auto _ : state) {
+    melody::Melody read;
+    melody::Problem problem;
+    melody::ReadMidi(bytes, &read, &problem);
+    benchmark::DoNotOptimize(read.notes.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Notes);
+}
+BENCHMARK(BM_MidiNotesPortSmf)->Unit(benchmark::kMillisecond);
 
 void BM_ImportRtttl(benchmark::State& state) { Import(state, Ringtone(Notes)); }
 BENCHMARK(BM_ImportRtttl)->Unit(benchmark::kMillisecond);
