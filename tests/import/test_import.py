@@ -318,6 +318,14 @@ class FilesTest(ImportTestCase):
                               capture_output=True, timeout=60)
         self.assertEqual((done.returncode, done.stdout), (0, b"TONE 440 50\r\n"))
 
+    def test_names_that_start_with_a_dash_go_after_two(self):
+        self.write("-tune.txt", "x:d=4,b=120:a4")
+        done = subprocess.run([IMPORT, "--", "-tune.txt", "-out.ra"],
+                              cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("-out.ra"), "rb") as f:
+            self.assertEqual(f.read(), b"TONE 440 50\r\n")
+
     def test_the_input_is_never_the_output(self):
         source = self.write("in.txt", "x:d=4,b=120:a4")
         os.symlink(source, self.path("link.ra"))

@@ -18,7 +18,8 @@ const char* const Description =
     "goes on).\n"
     "Exit status: 0 written (warnings go to standard error), 1 the output "
     "could not be written, 2 the input is not a melody read here or the "
-    "command line is wrong.";
+    "command line is wrong.\n"
+    "A name that starts with - goes after --.";
 
 void DeclareOptions(CLI::App* app, ImportOptions* options) {
   app->add_option("INPUT", options->input,
