@@ -329,11 +329,17 @@ class FilesTest(ImportTestCase):
     def test_the_input_is_never_the_output(self):
         source = self.write("in.txt", "x:d=4,b=120:a4")
         os.symlink(source, self.path("link.ra"))
-        done = subprocess.run([IMPORT, source, self.path("link.ra")],
-                              capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 2)
-        with open(source, "rb") as f:
-            self.assertEqual(f.read(), b"x:d=4,b=120:a4")
+        for out in (self.path("link.ra"), source, "-", "/dev/stdout"):
+            with self.subTest(out=out):
+                # Standard output appends to the melody for the last two.
+                with open(source, "ab") as melody_file:
+                    done = subprocess.run([IMPORT, source, out],
+                                          stdout=melody_file,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(b"is the melody", done.stderr)
+                with open(source, "rb") as f:
+                    self.assertEqual(f.read(), b"x:d=4,b=120:a4")
 
     def test_a_full_disk_is_a_failure_and_a_link_is_kept(self):
         source = self.write("in.txt", "x:d=4,b=120:a4")
