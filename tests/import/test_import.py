@@ -299,17 +299,21 @@ class RefusalTest(ImportTestCase):
         said = self.refused("x::a", "--channel", "1", name="in.txt")
         self.assertIn("a ringtone has no tracks or channels", said)
 
-    def test_bad_options_and_a_missing_input(self):
+    def test_bad_options_and_inputs_that_cannot_be_read(self):
         for options in (("--track", "0"), ("--channel", "17"),
                         ("--transpose", "49"), ("--nope",)):
             with self.subTest(options):
                 self.refused(self.GOOD, *options)
-        done = subprocess.run([IMPORT, self.path("none.mid"),
-                               self.path("new.ra")], capture_output=True)
-        self.assertEqual(done.returncode, 2)
-        self.assertIn("none.mid: No such file or directory",
-                      done.stderr.decode())
-        self.assertFalse(os.path.exists(self.path("new.ra")))
+        for source, message in [
+                (self.path("none.mid"), "none.mid: No such file or directory"),
+                (self.dir, ": Is a directory"),
+                ("/dev/zero", "/dev/zero: larger than the 64 MiB")]:
+            with self.subTest(source):
+                done = subprocess.run([IMPORT, source, self.path("new.ra")],
+                                      capture_output=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(message, done.stderr.decode())
+                self.assertFalse(os.path.exists(self.path("new.ra")))
 
 
 class FilesTest(ImportTestCase):
