@@ -119,6 +119,12 @@ bool ChooseNotes(const Melody& melody, const ImportSettings& settings,
     chosen->push_back(note);
   }
   if (!chosen->empty()) {
+    // In the order struck, whatever their tracks: of equal keys sounding
+    // together the voice takes the one struck last.
+    std::stable_sort(chosen->begin(), chosen->end(),
+                     [](const SourceNote& a, const SourceNote& b) {
+                       return a.start < b.start;
+                     });
     if (drumsLeftOut) {
       warnings->push_back(
           {"", "channel 10, the drums, is left out (--channel 10 reads it)"});
