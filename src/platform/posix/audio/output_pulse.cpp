@@ -34,8 +34,8 @@ constexpr int64_t SinkAhead =
 // room for this thread's wake-up, which then does not shorten its line.
 // The server takes a rewrite up to Reach before its sink renders the
 // sample.  A stop request costs at most the lead beyond a PC's boundary.
-constexpr int64_t Lead = SinkAhead + 5 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 4 * NanosecondsPerMillisecond;
+constexpr int64_t Lead = SinkAhead + 7 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 6 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
