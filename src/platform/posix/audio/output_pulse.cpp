@@ -32,10 +32,13 @@ constexpr int64_t SinkAhead =
 // A change falls this far after its moment in the sound (and the player's
 // own lateness, sound_engine.h): beyond what the sink has rendered, with
 // room for this thread's wake-up, which then does not shorten its line.
-// The server takes a rewrite up to Reach before its sink renders the
-// sample.  A stop request costs at most the lead beyond a PC's boundary.
-constexpr int64_t Lead = SinkAhead + 7 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 6 * NanosecondsPerMillisecond;
+// A rewrite starts at least Reach beyond what the sink has rendered: the
+// server's main thread takes it up a few milliseconds later on a busy
+// machine, and what its sink renders meanwhile keeps the old samples (a
+// phase jump where the rewrite is cut).  A stop request costs at most the
+// lead beyond a PC's boundary.
+constexpr int64_t Lead = SinkAhead + 11 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 10 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
