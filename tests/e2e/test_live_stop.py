@@ -51,7 +51,7 @@ class StopAtThePcsBoundaryTest(LiveStopCase):
                     extra, before, status = stop_timing.stop_extra(
                         self.server, self.dir, line_ms, by_key)
                     self.assertEqual(status, 0)
-                    if extra > worst_ms and before < self.EARLY_LOOK_MS:
+                    if extra >= line_ms - 2 and before < self.EARLY_LOOK_MS:
                         # Seen at the next boundary: that one's extra.
                         extra -= line_ms
                     extras.append(extra)

@@ -143,11 +143,11 @@ void DeviceClock::LoopStep(double frames, double span, double predicted,
   double loopGain = std::sqrt(2.0) * omega;
   double meanGain = 1.0 / static_cast<double>(++sincePhase_);
   if (meanGain > loopGain) {
-    // A calm device's first updates are close to its phase already, and
-    // jitter by milliseconds: the mean moves no line by more than the
-    // loop's own slew.
+    // A calm device's updates after the one whose phase is taken jitter by
+    // milliseconds about it: the mean moves no line by more than the loop's
+    // own slew.
     double step = meanGain * error;
-    if (bandwidthScale_ != 1.0) {
+    if (bandwidthScale_ != 1.0 && sincePhase_ > 1) {
       step = std::clamp(step, -MaxPhaseSlew * span, MaxPhaseSlew * span);
     }
     time_ = predicted + step;

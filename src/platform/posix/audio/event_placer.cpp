@@ -33,8 +33,13 @@ void EventPlacer::Follow(int64_t now, int64_t end) {
   clock_.Update(now, end);
   if (keepPlacement_) {
     keepPlacement_ = false;
-    lead_ += std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    if (!keepEarlier_) lead_ = std::max(lead_, streamLead_);
+    int64_t move =
+        std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
+    if (keepOnlyEarlier_) {
+      lead_ += std::min<int64_t>(move, 0);
+    } else {
+      lead_ = std::max(lead_ + move, streamLead_);
+    }
   }
 }
 

@@ -70,11 +70,13 @@ class EventPlacer {
   // so that later changes keep their distance from the earlier ones.
   // Never below the stream's own lead: where the move would make changes
   // late, they keep the lead and the one line across the move takes it up.
-  // `evenEarlier`: also where the move makes changes earlier (an output
-  // that rewrites keeps its own bound on how early a change may fall).
-  void KeepPlacement(bool evenEarlier = false) {
+  // `onlyEarlier`: only where the move would make changes sound earlier
+  // than placed (an output that rewrites keeps its own bound on how early a
+  // change may fall); where it would make them later, the one line across
+  // the move is that much shorter and the sound keeps its lead.
+  void KeepPlacement(bool onlyEarlier = false) {
     keepPlacement_ = true;
-    keepEarlier_ = evenEarlier;
+    keepOnlyEarlier_ = onlyEarlier;
   }
 
   // The device's pace moved at once (clock's TakePhaseAfresh): the clock
@@ -97,7 +99,7 @@ class EventPlacer {
   std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
-  bool keepEarlier_ = false;
+  bool keepOnlyEarlier_ = false;
 };
 
 }  // namespace posix

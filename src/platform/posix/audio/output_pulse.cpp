@@ -32,10 +32,13 @@ constexpr int64_t SinkAhead =
 // A change falls this far after its moment in the sound (and the player's
 // own lateness, sound_engine.h): beyond what the sink has rendered, with
 // room for this thread's wake-up, which then does not shorten its line.
-// The server takes a rewrite up to Reach before its sink renders the
-// sample.  A stop request costs at most the lead beyond a PC's boundary.
-constexpr int64_t Lead = SinkAhead + 5 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 4 * NanosecondsPerMillisecond;
+// A rewrite starts at least Reach beyond what the sink has rendered: the
+// server's main thread takes it up a few milliseconds later on a busy
+// machine, and what its sink renders meanwhile keeps the old samples (a
+// phase jump where the rewrite is cut).  A stop request costs at most the
+// lead beyond a PC's boundary.
+constexpr int64_t Lead = SinkAhead + 11 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 10 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
 static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
@@ -97,8 +100,10 @@ void Write(pa_stream* target, size_t bytes, void*) {
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
+// Short: the first line waits for the stream, and sox's first sound (about
+// 10 ms) is the one to meet.
 void Pause() {
-  timespec pause = {0, 2 * 1000000};
+  timespec pause = {0, 250 * 1000};
   nanosleep(&pause, nullptr);
 }
 
@@ -191,8 +196,13 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The server's clock is its card's, a few hundred ppm off at most; its
   // requests come as its main thread gets to them.  The samples it asks
   // for sound a queue later.
-  engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true, Reach);
-  if (Connect(deadline) && StartStream(deadline)) return true;
+  // The stream starts once the server answers: the player's thread builds
+  // the synth meanwhile.
+  if (Connect(deadline)) {
+    engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
+                        Reach);
+    if (StartStream(deadline)) return true;
+  }
   ClosePulseOutput();
   return false;
 }

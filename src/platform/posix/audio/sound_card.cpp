@@ -266,6 +266,8 @@ void OpenSoundCard(const char* tried) {
   playerLateness = FavourTimingThread();
   engine->SetPlayerLateness(playerLateness);
   std::thread(RunOutput).detach();
+  // While the output's thread loads its library and reaches the server.
+  engine->PrepareSynth();
   // In short steps: a break signal that comes meanwhile ends the wait, and
   // the player's first wait acts on it.
   auto until = std::chrono::steady_clock::now() + FirstOutputWait;

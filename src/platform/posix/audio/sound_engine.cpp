@@ -38,7 +38,6 @@ void Pause() {
 }  // namespace
 
 SoundEngine::SoundEngine() : placer_(SampleRate, 0) {
-  synth_.emplace(SampleRate);
   changeSignal_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
@@ -76,8 +75,13 @@ void SoundEngine::TakeChangeSignal() {
 // With no callback running, this thread may take the callback's part.
 // Streaming is set first: a change made meanwhile is either queued or seen
 // as the newest pitch below.
+void SoundEngine::PrepareSynth() {
+  std::call_once(synthBuilt_, [this] { synth_.emplace(SampleRate); });
+}
+
 void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
                               int64_t reach) {
+  PrepareSynth();
   lead += playerLateness_;
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
@@ -152,8 +156,11 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   placer_.BeginBuffer(now, frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
-  // The sound's place was only estimated for the first buffer: the changes
-  // placed by it keep their distances once the next says where it is.
+  // The sound's place was only estimated for the first buffer (a server
+  // says nothing of it before the stream plays): once the next says where
+  // it is, the changes placed by it keep their distances where the sound
+  // came sooner; where it came later, the line across is that much shorter
+  // and the changes after it sound in their place.
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }

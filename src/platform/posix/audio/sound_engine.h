@@ -41,6 +41,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "platform/posix/audio/event_placer.h"
@@ -61,6 +62,11 @@ class SoundEngine {
   ~SoundEngine();
   SoundEngine(const SoundEngine&) = delete;
   SoundEngine& operator=(const SoundEngine&) = delete;
+
+  // Any thread: builds the synth (its step table takes a few ms), once;
+  // StartStream does it at the latest.  Called early, it overlaps with an
+  // output's opening.
+  void PrepareSynth();
 
   // Player's thread: the divisor's tone (0: silence) from `time` on.
   void Set(int64_t time, uint16_t divisor);
@@ -133,6 +139,7 @@ class SoundEngine {
   int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
   SpeakerEventRing<RingCapacity> events_;
+  std::once_flag synthBuilt_;
   std::optional<synth::SquareSynth> synth_;
   SynthHistory history_;
   EventPlacer placer_;
