@@ -139,6 +139,7 @@
     state.report = report;
     state.timeline = timelineOf(report);
     view.setReport(report);
+    view.draw();
     const canvas = document.createElement("div");
     canvas.className = "canvas";
     canvas.innerHTML = report.svg;
@@ -365,6 +366,7 @@
     showPlaying(false);
     playhead.hidden = true;
     view.setCurrent(-1);
+    view.draw();
     if (play.stopSample !== undefined) {
       setStatus("Stopped at " + (play.stopSample / play.rate).toFixed(3) + " s");
     }
