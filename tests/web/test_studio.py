@@ -565,8 +565,11 @@ class StudioPage(unittest.TestCase):
         self.assertGreaterEqual(page["smallestText"], 11)
 
     def test_axe_finds_no_serious_fault_at_desktop_and_phone_width(self):
-        axe = os.path.join(os.path.dirname(__file__), "node_modules",
-                           "axe-core", "axe.min.js")
+        axe = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "node_modules", "axe-core", "axe.min.js")
+        if not os.path.exists(axe) and \
+                not os.environ.get("TONESCRIPT_WEB_REQUIRED"):
+            self.skipTest("no axe-core: npm ci in tests/web installs it")
         with open(axe) as f:
             source = f.read()
         for label, width, height, mobile in (("desktop", 1366, 860, False),

@@ -16,6 +16,13 @@ window.EditorView = function (ui) {
   let current = -1;
   let frame = 0;
   let drawn = "";
+  // The textarea, or for a script too long to edit, the viewer.
+  let scroller = ui.editor;
+  let viewerLines = null;
+  const viewerRows = document.createElement("div");
+  viewerRows.className = "viewer-rows";
+  const viewerSpacer = document.createElement("div");
+  ui.viewer.append(viewerSpacer, viewerRows);
 
   const gutterRows = document.createElement("div");
   gutterRows.className = "gutter-rows";
@@ -35,6 +42,7 @@ window.EditorView = function (ui) {
   function setLineCount(count) {
     lineCount = Math.max(1, count);
     spacer.style.height = (lineCount + 2) * rowHeight + 2 * paddingTop + "px";
+    viewerSpacer.style.height = lineCount * rowHeight + "px";
     schedule();
   }
 
@@ -108,9 +116,34 @@ window.EditorView = function (ui) {
     return [first, last];
   }
 
+  // Shows `lines` (the script's lines as text) read-only, or the editor
+  // again for null.
+  function showReadOnly(lines) {
+    viewerLines = lines;
+    scroller = lines ? ui.viewer : ui.editor;
+    ui.viewer.hidden = !lines;
+    ui.editor.hidden = !!lines;
+    viewerRows.textContent = "";
+    drawn = "";
+    setLineCount(lines ? lines.length : lineCount);
+  }
+
+  function drawViewer(first, last) {
+    const fragment = document.createDocumentFragment();
+    for (let l = first; l <= last; l++) {
+      const line = document.createElement("div");
+      line.textContent = viewerLines[l];
+      line.dataset.displayLine = l;
+      fragment.append(line);
+    }
+    viewerRows.replaceChildren(fragment);
+    viewerRows.style.transform = "translateY(" + first * rowHeight + "px)";
+  }
+
   function drawGutter() {
-    const scrollTop = ui.editor.scrollTop;
-    const [first, last] = visibleRange(scrollTop, ui.editor.clientHeight);
+    const scrollTop = scroller.scrollTop;
+    const [first, last] = visibleRange(scrollTop, scroller.clientHeight);
+    if (viewerLines) drawViewer(first, last);
     gutterRows.textContent = "";
     const fragment = document.createDocumentFragment();
     for (let l = first; l <= last; l++) {
@@ -139,7 +172,7 @@ window.EditorView = function (ui) {
 
   function draw() {
     frame = 0;
-    if (sideBySide()) ui.explanation.scrollTop = ui.editor.scrollTop;
+    if (sideBySide()) ui.explanation.scrollTop = scroller.scrollTop;
     drawGutter();
     drawRows();
   }
@@ -159,10 +192,11 @@ window.EditorView = function (ui) {
   }
 
   ui.editor.addEventListener("scroll", schedule, { passive: true });
+  ui.viewer.addEventListener("scroll", schedule, { passive: true });
   ui.explanation.addEventListener("scroll", schedule, { passive: true });
   window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
   measure();
 
-  return { setLineCount, setReport, setCurrent, detailOf, draw,
+  return { setLineCount, setReport, setCurrent, detailOf, draw, showReadOnly,
     rowHeight: () => rowHeight };
 };

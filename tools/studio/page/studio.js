@@ -18,6 +18,14 @@
   // keeps every one.
   const LinkedBytes = 16384;
   const StoreKey = "tonescript-studio.script";
+  // A picture this big costs the page a moment to draw: it is drawn when
+  // typing pauses.  One bigger still is left to tonescript-check --svg.
+  const BigPictureBytes = 256 * 1024;
+  const PictureLimitBytes = 8 * 1024 * 1024;
+  const TypingPauseMs = 1000;
+  // A script longer than this is shown read-only: the browser's text box
+  // takes seconds to lay out a long one, at every key.
+  const EditableBytes = 256 * 1024;
   const ServeCommand = "python3 -m http.server -d build-web/web";
 
   const $ = (id) => document.getElementById(id);
@@ -26,7 +34,7 @@
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
     examples: $("examples"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
-    status: $("status"), notice: $("notice"), editor: $("script"),
+    status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
     gutter: $("gutter"), explanation: $("explanation"), detail: $("line-detail"),
     dropZone: $("drop-zone"), picture: $("picture"), summary: $("summary"),
   };
@@ -37,7 +45,7 @@
     bytes: new Uint8Array(0), name: "", mode: "utf8", lineEnd: "crlf",
     report: null, checkId: 0, renderId: 0, renders: new Map(),
     analysis: null, player: null, toneModule: null, canPlay: true,
-    play: null, checkTimer: 0, keepTimer: 0, dirty: false, undo: [],
+    play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false, undo: [],
     timeline: null, lastPlay: null,
   };
 
@@ -52,7 +60,16 @@
     const { text, mode } = Bytes.decode(bytes);
     state.mode = mode;
     state.lineEnd = Bytes.lineEndsOf(bytes);
-    ui.editor.value = Bytes.displayText(text);
+    const shown = Bytes.displayText(text);
+    state.readOnly = bytes.length > EditableBytes;
+    ui.editor.value = state.readOnly ? "" : shown;
+    view.showReadOnly(state.readOnly ? shown.split("\n") : null);
+    if (state.readOnly) {
+      notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: it is shown " +
+        "read-only, as the editor would be slow with it. Play, Download WAV and Save work.");
+    } else if (ui.notice.textContent.startsWith("This script is")) {
+      notify("");
+    }
     ui.fileName.textContent = state.name;
     state.dirty = edited;
     scriptChanged(true);
@@ -82,6 +99,7 @@
     state.bytes = bytes;
     state.lineEnd = Bytes.lineEndsOf(bytes);
     state.dirty = true;
+    state.editedAt = performance.now();
     state.undo = [];
     ui.undo.disabled = true;
     ui.undo.textContent = "Undo";
@@ -109,6 +127,7 @@
   }
 
   function displayLineCount() {
+    if (state.readOnly) return null;
     let count = 1;
     const text = ui.editor.value;
     for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
@@ -117,7 +136,8 @@
 
   function scriptChanged(now) {
     showLineEnds();
-    view.setLineCount(displayLineCount());
+    const count = displayLineCount();
+    if (count !== null) view.setLineCount(count);
     const message = { kind: "script", bytes: state.bytes, name: state.name };
     if (state.analysis) state.analysis.postMessage(message);
     if (state.player && state.play) state.player.postMessage(message);
@@ -140,14 +160,30 @@
     state.timeline = timelineOf(report);
     view.setReport(report);
     view.draw();
-    const canvas = document.createElement("div");
-    canvas.className = "canvas";
-    canvas.innerHTML = report.svg;
-    canvas.append(playhead);
-    ui.picture.replaceChildren(canvas);
     ui.summary.textContent = report.summaryText;
+    clearTimeout(state.pictureTimer);
+    const sinceEdit = performance.now() - state.editedAt;
+    if (report.svg.length > BigPictureBytes && sinceEdit < TypingPauseMs) {
+      state.pictureTimer = setTimeout(() => showPicture(report), TypingPauseMs - sinceEdit);
+    } else {
+      showPicture(report);
+    }
     showDetail();
     document.dispatchEvent(new CustomEvent("studio-checked"));
+  }
+
+  function showPicture(report) {
+    if (report !== state.report) return;
+    const canvas = document.createElement("div");
+    canvas.className = "canvas";
+    if (report.svg.length > PictureLimitBytes) {
+      canvas.textContent = "The picture of a script this long is left out here: " +
+        "tonescript-check --svg draws it.";
+    } else {
+      canvas.innerHTML = report.svg;
+    }
+    canvas.append(playhead);
+    ui.picture.replaceChildren(canvas);
   }
 
   // Where each line that takes time starts in the pass, for the line
@@ -162,6 +198,7 @@
   }
 
   function caretLine() {
+    if (state.readOnly) return 0;
     const text = ui.editor.value;
     const caret = ui.editor.selectionStart;
     let line = 0;
@@ -494,10 +531,12 @@
   function wire() {
     ui.editor.addEventListener("input", editorEdited);
     for (const kind of ["keyup", "click", "focus"]) ui.editor.addEventListener(kind, showDetail);
-    ui.explanation.addEventListener("click", (event) => {
-      const row = event.target.closest(".row");
-      if (row) ui.detail.textContent = view.detailOf(+row.dataset.displayLine);
-    });
+    for (const list of [ui.explanation, ui.viewer]) {
+      list.addEventListener("click", (event) => {
+        const row = event.target.closest("[data-display-line]");
+        if (row) ui.detail.textContent = view.detailOf(+row.dataset.displayLine);
+      });
+    }
     ui.convert.addEventListener("click", convertLineEnds);
     ui.undo.addEventListener("click", undo);
     ui.play.addEventListener("click", () => startPlay({ record: studio.recordPlays }));
