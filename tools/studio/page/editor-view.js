@@ -41,7 +41,7 @@ window.EditorView = function (ui) {
 
   function setLineCount(count) {
     lineCount = Math.max(1, count);
-    spacer.style.height = (lineCount + 2) * rowHeight + 2 * paddingTop + "px";
+    spacer.style.height = (lineCount + 2) * rowStep() + 2 * paddingTop + "px";
     viewerSpacer.style.height = lineCount * rowHeight + "px";
     schedule();
   }
@@ -74,7 +74,7 @@ window.EditorView = function (ui) {
     item.setAttribute("role", "listitem");
     item.dataset.line = f.line;
     item.dataset.displayLine = displayLine;
-    item.style.top = paddingTop + displayLine * rowHeight + "px";
+    item.style.top = paddingTop + displayLine * rowStep() + "px";
     item.append(f.line + ": " + f.cut + " → ");
     if (f.heard) {
       const span = document.createElement("span");
@@ -109,11 +109,16 @@ window.EditorView = function (ui) {
     return text;
   }
 
-  function visibleRange(scrollTop, height) {
-    const first = Math.max(0, Math.floor((scrollTop - paddingTop) / rowHeight) - Overscan);
-    const last = Math.min(lineCount - 1,
-      Math.ceil((scrollTop + height) / rowHeight) + Overscan);
+  function visibleRange(scrollTop, height, step = rowHeight) {
+    const first = Math.max(0, Math.floor((scrollTop - paddingTop) / step) - Overscan);
+    const last = Math.min(lineCount - 1, Math.ceil((scrollTop + height) / step) + Overscan);
     return [first, last];
+  }
+
+  // Beside the editor each row stands level with its line; below it (a
+  // narrow screen) each row has room for two lines of words.
+  function rowStep() {
+    return sideBySide() ? rowHeight : 2 * rowHeight;
   }
 
   // Shows `lines` (the script's lines as text) read-only, or the editor
@@ -158,7 +163,8 @@ window.EditorView = function (ui) {
   }
 
   function drawRows() {
-    const [first, last] = visibleRange(ui.explanation.scrollTop, ui.explanation.clientHeight);
+    const [first, last] = visibleRange(ui.explanation.scrollTop, ui.explanation.clientHeight,
+      rowStep());
     const key = first + ":" + last + ":" + current;
     if (key === drawn) return;
     drawn = key;
@@ -178,6 +184,7 @@ window.EditorView = function (ui) {
   }
 
   const sideBySideMedia = matchMedia("(min-width: 801px)");
+  sideBySideMedia.addEventListener("change", () => { drawn = ""; setLineCount(lineCount); });
   function sideBySide() { return sideBySideMedia.matches; }
 
   function schedule() {
