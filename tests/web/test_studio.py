@@ -386,12 +386,16 @@ class StudioPage(unittest.TestCase):
         self.assertEqual(done, {"error": "", "count": 4800})
 
     def test_a_render_that_takes_no_time_says_so_as_tonescript_render(self):
-        script = crlf("TONE 440 0")
+        one_pitch, two_pitches = crlf("TONE 440 0"), crlf("TONE 440 0",
+                                                          "TONE 880 0")
         self.open()
-        self.set_script(script)
-        for options, request in (((), {}), (("--passes", "3"), {"passes": 3})):
-            with self.subTest(options), \
+        for script, options, request, field in (
+                (one_pitch, (), {}, "note"),
+                (one_pitch, ("--passes", "3"), {"passes": 3}, "note"),
+                (two_pitches, ("--seconds", "1"), {"seconds": 1}, "error")):
+            with self.subTest(script=script, options=options), \
                     tempfile.TemporaryDirectory() as scratch:
+                self.set_script(script)
                 with open(os.path.join(scratch, "test.ra"), "wb") as f:
                     f.write(script)
                 said = subprocess.run(
@@ -399,9 +403,14 @@ class StudioPage(unittest.TestCase):
                     capture_output=True, text=True, timeout=60).stderr
                 result = self.browser.evaluate(
                     "studio.render(%s)" % json.dumps(request))
-                self.assertEqual("tonescript-render: " + result["note"] + "\n",
+                self.assertEqual("tonescript-render: " + result[field] + "\n",
                                  said)
-        # Download WAV shows it: the length chosen is once through.
+        # One pitch for ever renders as long as asked, as it plays.
+        self.set_script(one_pitch)
+        self.assertEqual(self.browser.evaluate(
+            "studio.render({rate: 48000, seconds: 1}).then(r =>"
+            " r.samples.length)"), 48000)
+        # Download WAV shows the words: the length chosen is once through.
         self.browser.evaluate("document.getElementById('download').click()")
         time.sleep(0.5)
         self.assertEqual(self.notice(), "test.ra: the script takes no time;"

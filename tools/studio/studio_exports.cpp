@@ -68,6 +68,17 @@ std::string TooLong(const std::string& name,
   return message + "; a length in seconds renders a part of it";
 }
 
+// Why a render made can't be a file, as tonescript-render words it, or "".
+std::string RenderRefusal(const std::string& name) {
+  if (studio::LastSession()->End() != render::RenderEnd::TimelessPitchChanges) {
+    return "";
+  }
+  return name +
+         ": a pass through the script takes no time and changes the pitch, "
+         "so the player changes it as fast as the processor runs: no length "
+         "of that can be rendered";
+}
+
 // What tonescript-render says of a render shorter than asked for.
 std::string ShortRenderNote(const std::string& name) {
   const render::RenderSession& session = *studio::LastSession();
@@ -140,6 +151,12 @@ EMSCRIPTEN_KEEPALIVE const char* ts_render_too_long(const char* name,
                                                     double seconds,
                                                     uint32_t passes) {
   renderMessage = TooLong(name, LengthOf(rate, seconds, passes));
+  return renderMessage.c_str();
+}
+
+// After ts_render: why it gives no file, or "".
+EMSCRIPTEN_KEEPALIVE const char* ts_render_refused(const char* name) {
+  renderMessage = RenderRefusal(name);
   return renderMessage.c_str();
 }
 

@@ -143,6 +143,8 @@ function renderSamples({ rate, seconds, passes }) {
     seconds, passes);
   if (tooLong) return { error: tooLong };
   module._ts_render(rate, seconds, passes);
+  const refused = callWithText("_ts_render_refused", script.name);
+  if (refused) return { error: refused };
   const count = module._ts_render_count();
   const pointer = module._ts_render_samples();
   const samples = new Int16Array(module.HEAP16.buffer, pointer, count).slice();
