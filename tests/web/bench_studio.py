@@ -15,11 +15,11 @@ from testkit.browser import PageServer
 
 # Each task once, by its start: the browser may report one to the observer
 # more than once.
-WATCH = ("window.longTasks = []; const seen = new Set();"
+WATCH = ("(() => { window.longTasks = []; const seen = new Set();"
          " new PerformanceObserver(l => { for (const e of l.getEntries()) {"
          " if (seen.has(e.startTime)) continue; seen.add(e.startTime);"
          " longTasks.push(Math.round(e.duration)); } })"
-         ".observe({type: 'longtask'}); true")
+         ".observe({type: 'longtask'}); return true; })()")
 
 
 def script_of(lines):

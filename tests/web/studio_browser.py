@@ -12,21 +12,12 @@ class StudioBrowser(Browser):
         self.dialogs = []
         return super().__enter__()
 
-    def call(self, method, **params):
+    def on_event(self, message):
+        if message.get("method") != "Page.javascriptDialogOpening":
+            return
+        # Answered without waiting: the reply comes as one more message.
+        self.dialogs.append(message["params"]["type"])
         self.next_id += 1
-        ident = self.next_id
-        self.ws.send(json.dumps({"id": ident, "method": method,
-                                 "params": params}))
-        while True:
-            message = json.loads(self.ws.receive())
-            if message.get("id") == ident:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message.get("result", {})
-            if message.get("method") == "Page.javascriptDialogOpening":
-                self.dialogs.append(message["params"]["type"])
-                self.next_id += 1
-                self.ws.send(json.dumps({
-                    "id": self.next_id, "method": "Page.handleJavaScriptDialog",
-                    "params": {"accept": True}}))
-            self.events.append(message)
+        self.ws.send(json.dumps({
+            "id": self.next_id, "method": "Page.handleJavaScriptDialog",
+            "params": {"accept": True}}))

@@ -509,7 +509,9 @@ class StudioPage(unittest.TestCase):
         self.browser.evaluate("document.getElementById('undo').click()")
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                          b"TONE 440 50\r\nWAIT 10\r\n")
-        self.browser.evaluate("document.getElementById('undo').click()")
+        # Ctrl+Z in the editor, which has nothing of its own to undo.
+        self.browser.evaluate("document.getElementById('script').focus()")
+        self.ctrl_key("z", "KeyZ", 90)
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                          b"TONE 440 50\nWAIT 10\n")
 

@@ -5,13 +5,13 @@
 "use strict";
 
 window.EditorView = function (ui) {
-  const Record = "\u001e", Field = "\u001f", Field2 = "\u001d";
+  const Field = "\u001f", Field2 = "\u001d";
   const Overscan = 4;
   let rowHeight = 24;
   let paddingTop = 0;
   let lineCount = 1;
   let report = null; // the worker's compact report (studio-worker.js)
-  let records = [];
+  let recordCount = 0;
   let rowOfLine = new Int32Array(1).fill(-1);
   let current = -1;
   let frame = 0;
@@ -48,7 +48,7 @@ window.EditorView = function (ui) {
 
   function setReport(compactReport) {
     report = compactReport;
-    records = report.records === "" ? [] : report.records.split(Record);
+    recordCount = report.displayLines.length;
     rowOfLine = new Int32Array(report.displayLineCount).fill(-1);
     report.displayLines.forEach((displayLine, i) => {
       if (rowOfLine[displayLine] < 0) rowOfLine[displayLine] = i;
@@ -60,7 +60,7 @@ window.EditorView = function (ui) {
   // The fields of report line `i`.
   function fieldsOf(i) {
     const [line, cut, heard, wait, description, warnings, details] =
-      records[i].split(Field);
+      report.records.slice(report.recordStarts[i], report.recordStarts[i + 1]).split(Field);
     return { line, cut, heard, wait, description,
       warnings: warnings ? warnings.split(Field2) : [],
       details: details ? details.split(Field2) : [] };
@@ -97,7 +97,7 @@ window.EditorView = function (ui) {
   // The whole of what the checker says of the line shown at `displayLine`
   // (or of the line it belongs to), for the detail under the editor.
   function detailOf(displayLine) {
-    if (!report || records.length === 0) return "";
+    if (!report || recordCount === 0) return "";
     let i = -1;
     for (let l = Math.min(displayLine, rowOfLine.length - 1); l >= 0 && i < 0; l--) {
       i = rowOfLine[l];

@@ -88,7 +88,8 @@ function check() {
   const report = compact(JSON.parse(callWithText("_ts_check", script.name)));
   report.kind = "checked";
   report.id = request.id;
-  postMessage(report, [report.displayLines.buffer, report.waits.buffer]);
+  postMessage(report, [report.displayLines.buffer, report.waits.buffer,
+    report.recordStarts.buffer]);
 }
 
 // Where each line shown in the editor starts in the file.
@@ -111,14 +112,16 @@ function displayLineOf(starts, offset) {
 }
 
 // The checker's report as the page shows it, cheap to hand over however
-// long the script: each line's words as one record of one string, and the
-// editor line and the wait of each in typed arrays.
+// long the script: each line's words as one record, all in one string, and
+// where each starts, its editor line and its wait in typed arrays.
 function compact(report) {
   const starts = displayLineStarts(script.bytes);
   const count = report.lines.length;
   const displayLines = new Int32Array(count);
   const waits = new Float64Array(count);
   const records = new Array(count);
+  const recordStarts = new Int32Array(count + 1);
+  let at = 0;
   report.lines.forEach((line, i) => {
     displayLines[i] = displayLineOf(starts, line.offset);
     waits[i] = line.wait_ms === null ? 0 : line.wait_ms;
@@ -129,13 +132,16 @@ function compact(report) {
     records[i] = [line.line, cut || "(empty)", heard ? heard[0] : "",
       wait ? wait[0] : "", line.description, line.warnings.join(Field2),
       line.details.join(Field2)].join(Field).replace(/[\r\n]+/g, " ");
+    recordStarts[i] = at;
+    at += records[i].length;
   });
-  return { records: records.join(Record), displayLines, waits,
+  recordStarts[count] = at;
+  return { records: records.join(""), recordStarts, displayLines, waits,
     displayLineCount: starts.length, summary: report.summary,
     summaryText: report.summary_text, svg: report.svg, error: report.error };
 }
 
-const Record = "\u001e", Field = "\u001f", Field2 = "\u001d";
+const Field = "\u001f", Field2 = "\u001d";
 
 function renderSamples({ rate, seconds, passes }) {
   module._ts_render_measure(rate, seconds, passes);

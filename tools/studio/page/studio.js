@@ -455,6 +455,7 @@
   // The edit is kept in local storage, and the address follows it when it
   // holds a link.
   function keepScript() {
+    if (state.readOnly) return; // never edited here
     try {
       localStorage.setItem(StoreKey, JSON.stringify({ name: state.name,
         script: Bytes.toBase64Url(state.bytes), dirty: state.dirty }));
@@ -497,7 +498,9 @@
   function onKey(event) {
     const ctrl = event.ctrlKey || event.metaKey;
     if (event.key === "Escape" && state.play) { event.preventDefault(); stopPlay(); return; }
-    if (ctrl && event.key === "z" && state.undo.length && document.activeElement !== ui.editor) {
+    // Typing empties the undo list: while it holds something, the editor's
+    // own undo has nothing to take back.
+    if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length) {
       event.preventDefault(); undo(); return;
     }
     if (!ctrl || event.altKey || !shortcuts[event.key]) return;
@@ -565,6 +568,7 @@
       else if (data.kind === "play-ended" && state.play) setStatus("The player ended with error " + data.status);
       else if (data.kind === "failed") notify("The studio failed: " + data.message);
     };
+    worker.onerror = (event) => notify("The studio failed: " + event.message);
     worker.postMessage({ kind: "init", wasm });
     return worker;
   }
