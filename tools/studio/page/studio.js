@@ -595,7 +595,9 @@
     const reason = cannotRun();
     if (reason) {
       notify(reason);
-      for (const control of [ui.play, ui.download, ui.share, ui.convert]) control.disabled = true;
+      for (const control of document.querySelectorAll(".toolbar button, .toolbar select")) {
+        control.disabled = true;
+      }
       ui.editor.value = "";
       return;
     }
