@@ -458,7 +458,10 @@ class StudioPage(unittest.TestCase):
         self.browser.call("Page.reload")
         for _ in range(200):
             try:
-                if self.browser.evaluate("performance.timeOrigin") != before:
+                if self.browser.evaluate(
+                        "performance.timeOrigin !== %r &&"
+                        " document.readyState === 'complete' &&"
+                        " typeof studio === 'object'" % before):
                     break
             except RuntimeError:
                 pass  # the old page went while asked
