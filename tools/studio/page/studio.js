@@ -319,7 +319,7 @@
 
   function workletReport(play, data) {
     play.underruns = data.underruns;
-    if (!play.stoppedAt && data.stopped === null) showCurrent(play, data);
+    if (data.stopped === null) showCurrent(play, data);
     if (data.stopped !== null && play.stopSample === undefined) {
       play.stopSample = data.stopped;
       showCurrent(null);
