@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "command_line.h"
 #include "wav_writer.h"
 
 namespace render {
@@ -59,7 +60,8 @@ bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
 const char* const Description =
     "Renders a tone script to a WAV file (16-bit PCM, mono), with the "
     "player's own timing: every wait lasts exactly its length in samples.\n"
-    "Without --seconds or --passes the render runs once through the script.";
+    "Without --seconds or --passes the render runs once through the script.\n"
+    "A name that starts with - goes after --.";
 
 void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
                     uint32_t* passes) {
@@ -88,17 +90,13 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
   double seconds = 0.0;
   uint32_t passes = 0;
   DeclareOptions(&app, options, &seconds, &passes);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    *message = app.help();
-    return ParseOutcome::Done;
-  } catch (const CLI::CallForVersion&) {
-    *message = "tonescript-render " TONESCRIPT_VERSION "\n";
-    return ParseOutcome::Done;
-  } catch (const CLI::ParseError& error) {
-    *message = std::string(error.what()) + "\nRun with --help for more.";
-    return ParseOutcome::UsageError;
+  switch (tools::ParseCommandLine(&app, argc, argv, message)) {
+    case tools::ParsedCommandLine::Done:
+      return ParseOutcome::Done;
+    case tools::ParsedCommandLine::UsageError:
+      return ParseOutcome::UsageError;
+    case tools::ParsedCommandLine::Run:
+      break;
   }
   if (app.count("--seconds") > 0) {
     if (!SecondsFit(seconds, options->rate, message)) {

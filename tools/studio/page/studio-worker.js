@@ -176,6 +176,16 @@ function render(request) {
   postMessage(result, result.samples ? [result.samples.buffer] : []);
 }
 
+// A MIDI file or a ringtone made a script by tonescript-import's code
+// (import_exports.cpp).
+function importMelody(request) {
+  module.FS.writeFile("melody.in", request.bytes);
+  const report = JSON.parse(module.UTF8ToString(module._ts_import()));
+  report.kind = "imported";
+  report.id = request.id;
+  postMessage(report);
+}
+
 // --- play -------------------------------------------------------------
 
 function flushEvents() {
@@ -234,6 +244,7 @@ const handlers = {
     setTimeout(() => made.then(check), 0);
   },
   render(data) { return made.then(() => render(data)); },
+  import(data) { return made.then(() => importMelody(data)); },
   play(data) { return made.then(() => startPlay(data)); },
   "stop-play"() { if (play && !play.ending) endPlay(); },
 };

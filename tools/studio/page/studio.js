@@ -31,6 +31,7 @@
   const $ = (id) => document.getElementById(id);
   const ui = {
     play: $("play"), stop: $("stop"), open: $("open"), picker: $("file-picker"),
+    import: $("import"), importPicker: $("import-picker"),
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
     examples: $("examples"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
@@ -43,7 +44,7 @@
 
   const state = {
     bytes: new Uint8Array(0), name: "", mode: "utf8", lineEnd: "crlf",
-    report: null, checkId: 0, renderId: 0, renders: new Map(),
+    report: null, checkId: 0, requestId: 0, requests: new Map(),
     analysis: null, player: null, toneModule: null, canPlay: true,
     play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false, undo: [],
     timeline: null, lastPlay: null,
@@ -212,18 +213,23 @@
 
   // --- render and WAV ---------------------------------------------------
 
-  function render({ rate = 48000, seconds = 0, passes = 0 } = {}) {
-    const id = ++state.renderId;
+  // A request to the analysis worker, answered by a message of its id.
+  function ask(request) {
+    const id = ++state.requestId;
     return new Promise((resolve) => {
-      state.renders.set(id, resolve);
-      state.analysis.postMessage({ kind: "render", id, rate, seconds, passes });
+      state.requests.set(id, resolve);
+      state.analysis.postMessage({ ...request, id });
     });
   }
 
-  function rendered(result) {
-    const resolve = state.renders.get(result.id);
-    state.renders.delete(result.id);
+  function answered(result) {
+    const resolve = state.requests.get(result.id);
+    state.requests.delete(result.id);
     if (resolve) resolve(result);
+  }
+
+  function render({ rate = 48000, seconds = 0, passes = 0 } = {}) {
+    return ask({ kind: "render", rate, seconds, passes });
   }
 
   // 16-bit PCM, mono: the layout of tonescript-render's files.
@@ -432,6 +438,21 @@
     }
   }
 
+  // A MIDI file or a ringtone made a script by tonescript-import's code
+  // (in the worker); a file it refuses leaves the script as it was.
+  async function importMelody(bytes, name) {
+    const report = await ask({ kind: "import", bytes });
+    if (report.error) {
+      setStatus("Not imported: " + name + ": " + report.error);
+      return report;
+    }
+    keepForUndo("Import");
+    setScript(Bytes.encode(report.script, "utf8").bytes, name.replace(/\.[^.]*$/, "") + ".ra");
+    setStatus("Imported " + name + ": " + report.notes + " notes" +
+      report.warnings.map((warning) => "; " + warning).join(""));
+    return report;
+  }
+
   function save() {
     download(state.bytes, state.name, "application/octet-stream");
     state.dirty = false;
@@ -518,6 +539,12 @@
       if (ui.examples.value) openExample(ui.examples.value);
       ui.examples.value = "";
     });
+    ui.import.addEventListener("click", () => ui.importPicker.click());
+    ui.importPicker.addEventListener("change", async () => {
+      const file = ui.importPicker.files[0];
+      ui.importPicker.value = "";
+      if (file) importMelody(new Uint8Array(await file.arrayBuffer()), file.name);
+    });
     ui.dropZone.addEventListener("dragover", (event) => {
       event.preventDefault();
       ui.dropZone.classList.add("dragging");
@@ -564,7 +591,7 @@
       const data = message.data;
       if (data.kind === "ready") onReady(data);
       else if (data.kind === "checked") checked(data);
-      else if (data.kind === "rendered") rendered(data);
+      else if (data.kind === "rendered" || data.kind === "imported") answered(data);
       else if (data.kind === "play-ended" && state.play) setStatus("The player ended with error " + data.status);
       else if (data.kind === "failed") notify("The studio failed: " + data.message);
     };
@@ -632,10 +659,12 @@
     recordPlays: false,
     ready: null,
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
+    importMelody: (bytes, name) => importMelody(Uint8Array.from(bytes), name),
     bytes: () => Array.from(state.bytes),
     report: () => state.report,
     checked: () => new Promise((resolve) =>
       document.addEventListener("studio-checked", resolve, { once: true })),
+    importMelody: (bytes, name) => importMelody(Uint8Array.from(bytes), name),
     render: (request) => render(request).then((r) => ({ ...r, samples: r.samples || new Int16Array(0) })),
     wavFile,
     play: (options) => startPlay(options).then(() => true),
