@@ -6,7 +6,9 @@ server, the SIGTERM sent 1 and 3 ms after exec (how many of 10 end with the
 break's 255), and through ALSA's `pulse` route into a private server (the
 player's own connection pointed nowhere): first sound (median and worst of
 9), the worst line-length error of the first two passes, and the stop
-file's extra beyond a PC's line boundary (median and worst of 6).
+file's extra beyond a PC's line boundary (median and worst of 6), also
+with the stop file and ESC aimed at the moments between the player's look
+and the sound reaching the line's start.
 
 Usage: outputs.py BUILD_DIR [BUILD_DIR...]   (prints a table; the ALSA
 figures are left out where no PulseAudio server can run)
@@ -109,6 +111,20 @@ def alsa_stop(player, directory, server, line_ms, trials=6):
     return statistics.median(extras), max(extras)
 
 
+def alsa_stop_aimed(player, directory, server, by_key):
+    """The stop file or ESC through ALSA's route on 300 ms lines, aimed
+    just after the player's look and before the sound reaches the line's
+    start (where a look only at the player's time costs a whole line):
+    (median, max) ms beyond the PC's boundary."""
+    extras = []
+    for offset_ms in (5, 12, 20, 28, 36, 44):
+        moment = 0.6 + offset_ms / 1000
+        extras.append(stop_timing.stop_extra(
+            server, directory, 300, by_key, player=player,
+            settle=(moment, moment), variables=server.alsa_route())[0])
+    return statistics.median(extras), max(extras)
+
+
 def main():
     builds = sys.argv[1:] or ["build"]
     players = [os.path.abspath(os.path.join(b, "tonescript")) for b in builds]
@@ -153,6 +169,12 @@ def main():
                 print("%-44s" % ("through ALSA: stop extra, %d ms lines"
                                  % line_ms) +
                       "".join("%18s" % ("%.0f / %.0f ms" % s) for s in stops))
+            for by_key, name in ((False, "stop file"), (True, "ESC")):
+                stops = [alsa_stop_aimed(p, directory, server, by_key)
+                         for p in players]
+                print("%-44s" % ("through ALSA: %s aimed, 300 ms lines" % name)
+                      + "".join("%18s" % ("%.0f / %.0f ms" % s)
+                                for s in stops))
     finally:
         if server is not None:
             server.stop()

@@ -2,7 +2,8 @@
 (here ALSA's own route into a private server, so that what ALSA plays can
 be recorded), a line on standard error when nothing can sound, and no
 sound or graphics library linked: they are loaded at run time, after the
-signal handlers."""
+signal handlers.  Through ALSA, a stop request never costs a whole extra
+line."""
 
 import glob
 import os
@@ -15,12 +16,17 @@ import time
 import unittest
 
 from testkit import pulse as tp
+from testkit import stop_timing
 from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER
 from testkit.scripts import crlf
 
 NOTHING_SOUNDS = (b"tonescript: no sound: tried the PC speaker, the sound "
                   b"server and ALSA\n")
+
+# How close to a line boundary a request may come before the recording's
+# own timing can no longer tell which side of it it came on.
+NEAR_BOUNDARY_MS = 5
 
 
 def pc_speaker_writable():
@@ -78,6 +84,30 @@ class AlsaRouteTest(unittest.TestCase):
                 self.assertAlmostEqual(
                     (segment.end - segment.start) * 1000 / tp.RATE, ms,
                     delta=1.0)
+
+
+    def test_a_stop_request_never_costs_a_whole_extra_line(self):
+        # ALSA cannot take back what it was given: the player looks for the
+        # stop file and ESC some milliseconds before the sound reaches the
+        # line's start.  Requests aimed just after that look, on lines of
+        # 300 ms, still silence the player within a fraction of the line.
+        line_ms = 300
+        for by_key in (False, True):
+            for offset_ms in (5, 12, 20, 28, 36):
+                with self.subTest(esc=by_key, offset_ms=offset_ms):
+                    moment = 0.6 + offset_ms / 1000
+                    extra, before, status = stop_timing.stop_extra(
+                        self.server, self.dir, line_ms, by_key,
+                        settle=(moment, moment),
+                        variables=self.server.alsa_route())
+                    self.assertEqual(status, 0)
+                    if extra >= line_ms / 2 and before < NEAR_BOUNDARY_MS:
+                        # The recording cannot tell a request this close
+                        # to a boundary from one just after it.
+                        extra -= line_ms
+                    self.assertLess(extra, line_ms / 2, (extra, before))
+                    self.assertGreater(extra, -NEAR_BOUNDARY_MS,
+                                       (extra, before))
 
 
 class NothingSoundsTest(PlayerTestCase):

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include "platform/posix/clock.h"
+#include "platform/posix/late_stop.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/sleep_until.h"
@@ -62,6 +63,11 @@ void PlatformWaitMilliseconds(uint16_t milliseconds) {
   int64_t start = posix::CurrentChainStart();
   if (milliseconds > 0) posix::SpeakerTimeMoves(start);
   int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
+  int64_t look = milliseconds > 0 ? posix::LateStopLook(start) : 0;
+  for (bool first = true; look != 0 && look < deadline; first = false) {
+    SleepUntilDeadline(look);
+    look = posix::LookForLateStop(first);
+  }
   SleepUntilDeadline(deadline);
   lastDeadline = deadline;
   hasDeadline = true;

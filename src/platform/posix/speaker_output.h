@@ -29,4 +29,13 @@ void SpeakerTimeMoves(int64_t time);
 // into the speaker.
 void SpeakerBeforeSleep();
 
+// How long after the player's time the speaker sounds it, where it cannot
+// take back what it has been given (0 where it sounds at once or can).
+int64_t SpeakerLag();
+
+// The sound falls silent from now on, until the next change of pitch or
+// line that takes time: a stop file came before the line's start sounded
+// (late_stop.h).
+void SilenceSpeakerNow();
+
 }  // namespace posix

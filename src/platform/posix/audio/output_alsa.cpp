@@ -17,18 +17,28 @@ namespace posix {
 
 namespace {
 
-// A buffer of 40 ms written 10 ms at a time: the device never holds more
-// than 40 ms of the script, and a busy machine has 30 ms to spare before it
-// runs dry (20 ms in 5 ms periods ran dry now and then through ALSA's route
-// into a server).
-constexpr snd_pcm_uframes_t PeriodFrames = SoundEngine::SampleRate / 100;
-constexpr snd_pcm_uframes_t BufferFrames = 4 * PeriodFrames;
+// How the device is fed: its buffer, the period it is written in, and the
+// lead a change is placed by (the feeding thread's wake-ups come late now
+// and then on a busy machine, and so do the player's; the lead covers
+// both).  A change sounds the lead and the buffer after its moment.
+struct Feeding {
+  snd_pcm_uframes_t Period;
+  snd_pcm_uframes_t Buffer;
+  int64_t Lead;
+};
+// A feeding thread that runs before the machine's ordinary work keeps a
+// buffer of 20 ms written 5 ms at a time, with every core busy, through
+// ALSA's route into a server: a change sounds about 30 ms after its moment.
+constexpr Feeding Favoured = {SoundEngine::SampleRate / 200,
+                              SoundEngine::SampleRate / 50,
+                              5 * NanosecondsPerMillisecond};
+// An ordinary thread on a busy machine ran such a buffer dry: it keeps
+// 40 ms, written 10 ms at a time (about 50 ms from a change to its sound).
+constexpr Feeding Ordinary = {SoundEngine::SampleRate / 100,
+                              SoundEngine::SampleRate / 25,
+                              10 * NanosecondsPerMillisecond};
 constexpr int64_t FrameNanoseconds =
     NanosecondsPerSecond / SoundEngine::SampleRate;
-// The device's wake-ups come late now and then on a busy machine, and so
-// do the player's; the lead covers both.  A change sounds the lead and the
-// buffer after its moment, about 50 ms.
-constexpr int64_t Lead = 10 * NanosecondsPerMillisecond;
 // How long the feeding thread waits for the device before it looks whether
 // it is to stop.
 constexpr int WaitMilliseconds = 50;
@@ -46,17 +56,19 @@ constexpr int64_t SettlingTime = 500 * NanosecondsPerMillisecond;
 constexpr int64_t LateAsk = 3 * NanosecondsPerMillisecond;
 
 snd_pcm_t* pcm = nullptr;
+Feeding feeding = Ordinary;
 // The buffer and period the device granted.
-snd_pcm_uframes_t size = BufferFrames;
-snd_pcm_uframes_t period = PeriodFrames;
+snd_pcm_uframes_t size = Ordinary.Buffer;
+snd_pcm_uframes_t period = Ordinary.Period;
 SoundEngine* engine = nullptr;
 std::thread feeder;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
-std::atomic<int64_t> latency{int64_t{BufferFrames} * FrameNanoseconds};
-int64_t firstWrite = 0;     // When the stream took its first buffer...
-int64_t framesWritten = 0;  // ... and how much it has taken since.
-int64_t paceFrom = 0;       // When a steady pace would have started.
+std::atomic<int64_t> latency{0};
+std::atomic<int64_t> lead{0};  // The stream's, for other threads.
+int64_t firstWrite = 0;        // When the stream took its first buffer...
+int64_t framesWritten = 0;     // ... and how much it has taken since.
+int64_t paceFrom = 0;          // When a steady pace would have started.
 float buffer[MostFrames];
 // A device that takes no float samples (a card named without ALSA's plug
 // layer) is given 16-bit ones.
@@ -77,8 +89,8 @@ void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 bool SetHardware() {
   snd_pcm_hw_params_t* hardware = nullptr;
   if (snd_pcm_hw_params_malloc(&hardware) < 0) return false;
-  period = PeriodFrames;
-  size = BufferFrames;
+  period = feeding.Period;
+  size = feeding.Buffer;
   int direction = 0;
   bool any = snd_pcm_hw_params_any(pcm, hardware) >= 0;
   shortSamples = any && snd_pcm_hw_params_test_format(pcm, hardware,
@@ -223,13 +235,16 @@ bool OpenDevice() {
 bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   if (!AlsaConfigurationReadable()) return false;
   engine = output;
+  feeding = AudioThreadsFavoured() ? Favoured : Ordinary;
+  latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
+  lead.store(feeding.Lead);
   firstWrite = 0;
   framesWritten = 0;
   stopping.store(false);
   failed.store(false);
   // A card keeps within a few hundred ppm of its rate, and its callbacks
   // come through a server as often as not.
-  engine->StartStream(Lead, 0, true);
+  engine->StartStream(feeding.Lead, 0, true);
   if (!OpenDevice()) {
     CloseAlsaOutput();
     return false;
@@ -241,6 +256,8 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
 bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
 
 int64_t AlsaOutputLatency() { return latency.load(); }
+
+int64_t AlsaOutputLag() { return lead.load() + latency.load(); }
 
 void CloseAlsaOutput() {
   if (engine != nullptr) engine->StopStream();

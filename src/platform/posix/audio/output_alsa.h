@@ -28,6 +28,9 @@ bool AlsaOutputWorks();
 // said.
 int64_t AlsaOutputLatency();
 
+// How long after its moment a change sounds: the lead and the latency.
+int64_t AlsaOutputLag();
+
 void CloseAlsaOutput();
 
 }  // namespace posix

@@ -17,19 +17,21 @@ bool OpenPulse(SoundEngine* engine, int64_t timeout) {
   return LoadPulseLibrary() && OpenPulseOutput(engine, timeout);
 }
 
-const SoundOutput Pulse = {"the sound server", OpenPulse, PulseOutputWorks,
-                           PulseOutputLatency, ClosePulseOutput};
+const SoundOutput Pulse = {"the sound server", OpenPulse,
+                           PulseOutputWorks,   PulseOutputLatency,
+                           ClosePulseOutput,   nullptr};
 
 bool OpenAlsa(SoundEngine* engine, int64_t timeout) {
   return LoadAlsaLibrary() && OpenAlsaOutput(engine, timeout);
 }
 
-const SoundOutput Alsa = {"ALSA", OpenAlsa, AlsaOutputWorks, AlsaOutputLatency,
-                          CloseAlsaOutput};
+const SoundOutput Alsa = {"ALSA",          OpenAlsa,
+                          AlsaOutputWorks, AlsaOutputLatency,
+                          CloseAlsaOutput, AlsaOutputLag};
 
-const SoundOutput PacedFile = {"the test output", OpenPacedFileOutput,
+const SoundOutput PacedFile = {"the test output",    OpenPacedFileOutput,
                                PacedFileOutputWorks, PacedFileOutputLatency,
-                               ClosePacedFileOutput};
+                               ClosePacedFileOutput, nullptr};
 
 const SoundOutput* const Devices[] = {&Pulse, &Alsa};
 const SoundOutput* const TestOnly[] = {&PacedFile};

@@ -57,6 +57,12 @@ bool told = false;     // The line was said.
 // pitch goes to the engine when a line takes time (SoundCardTimeMoves).
 uint16_t pendingDivisor = 0;
 bool pending = false;
+// Player's thread: the sound was silenced ahead of the script
+// (SilenceSoundCardNow); the next line that takes time sounds the
+// script's pitch again.
+bool silencedAhead = false;
+// How late the player's thread may wake for a change (part of every lead).
+int64_t playerLateness = 0;
 
 // The first output of the table that opens.
 const SoundOutput* Open() {
@@ -257,7 +263,8 @@ void OpenSoundCard(const char* tried) {
   triedBefore = tried;
   openedAt = MonotonicNanoseconds();
   engine = new SoundEngine();
-  engine->SetPlayerLateness(FavourTimingThread());
+  playerLateness = FavourTimingThread();
+  engine->SetPlayerLateness(playerLateness);
   std::thread(RunOutput).detach();
   // While the output's thread loads its library and reaches the server.
   engine->PrepareSynth();
@@ -277,9 +284,23 @@ void SetSoundCard(uint16_t divisor) {
 }
 
 void SoundCardTimeMoves(int64_t time) {
+  if (silencedAhead) pending = true;
+  silencedAhead = false;
   if (!pending || engine == nullptr) return;
   pending = false;
   engine->Set(time, pendingDivisor);
+}
+
+int64_t SoundCardLag() {
+  const SoundOutput* current = output.load();
+  if (current == nullptr || current->Lag == nullptr) return 0;
+  return current->Lag() + playerLateness;
+}
+
+void SilenceSoundCardNow() {
+  if (engine == nullptr) return;
+  engine->Set(MonotonicNanoseconds(), 0);
+  silencedAhead = true;
 }
 
 void SoundCardCaughtUp() { playerSleeps.fetch_add(1); }

@@ -21,6 +21,10 @@ struct SoundOutput {
   // How long a sample takes from the engine to the card, in ns.
   int64_t (*Latency)();
   void (*Close)();
+  // How long after its moment a change sounds at the latest, for an output
+  // that cannot take back what it has written (its lead and its latency);
+  // nullptr where it can, or where that does not matter (the test output).
+  int64_t (*Lag)();
 };
 
 }  // namespace posix

@@ -63,6 +63,14 @@ void SpeakerTimeMoves(int64_t time) {
   if (driver == Driver::SoundCard) SoundCardTimeMoves(time);
 }
 
+int64_t SpeakerLag() {
+  return driver == Driver::SoundCard ? SoundCardLag() : 0;
+}
+
+void SilenceSpeakerNow() {
+  if (driver == Driver::SoundCard) SilenceSoundCardNow();
+}
+
 void SpeakerBeforeSleep() {
   if (driver == Driver::SoundCard) SoundCardCaughtUp();
 }

@@ -11,4 +11,9 @@ namespace posix {
 // first call on a thread.
 void FavourAudioThread();
 
+// Whether a thread of the process may run so (root, or a real-time
+// allowance): a device fed by such a thread can keep a shorter buffer.
+// Leaves the calling thread as it was.
+bool AudioThreadsFavoured();
+
 }  // namespace posix
