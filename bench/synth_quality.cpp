@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "sound/pitch.h"
 #include "synth/alias_meter.h"
 #include "synth/square_synth.h"
 
@@ -33,10 +34,8 @@ struct Result {
 };
 
 uint16_t DivisorFor(double hz) {
-  return static_cast<uint16_t>(std::ceil(synth::TimerClockHz / hz - 0.5));
+  return static_cast<uint16_t>(std::ceil(TimerClockHz / hz - 0.5));
 }
-
-double Pitch(uint16_t divisor) { return synth::TimerClockHz / divisor; }
 
 std::vector<float> RenderTone(double rate, uint16_t divisor,
                               std::size_t frames) {
@@ -61,8 +60,8 @@ Result Measure(const AliasMeter& meter, std::size_t frames, double rate,
                uint16_t divisor) {
   const std::vector<float> tone = RenderTone(rate, divisor, frames);
   const std::vector<double> asDouble(tone.begin(), tone.end());
-  return {divisor, meter.Measure(asDouble, rate, Pitch(divisor)),
-          meter.Measure(Quantised16(tone), rate, Pitch(divisor))};
+  return {divisor, meter.Measure(asDouble, rate, DivisorHz(divisor)),
+          meter.Measure(Quantised16(tone), rate, DivisorHz(divisor))};
 }
 
 void PrintHeader() {
@@ -73,7 +72,7 @@ void PrintHeader() {
 
 void PrintRow(double rate, const char* target, const Result& r) {
   std::printf("%7.0f %8s %7u %10.3f | %9.1f %9.1f | %9.1f %9.1f\n", rate,
-              target, r.divisor, Pitch(r.divisor), r.asFloat.suppressionDb,
+              target, r.divisor, DivisorHz(r.divisor), r.asFloat.suppressionDb,
               r.asFloat.worstHz, r.as16Bit.suppressionDb, r.as16Bit.worstHz);
 }
 

@@ -10,14 +10,20 @@
 
 #include "platform/types.h"
 
+// The most a single read delivers: the core's buffer, as DOS reads it.
+constexpr uint16_t MaxFileReadSize = 128;
+
+// The code of a refused access, also of a directory opened as a file.
+constexpr ErrorNumber FileAccessDenied = 5;
+
 // Opens the file named by the zero-terminated `name` for reading, in the
-// default sharing mode.  A directory fails here with 5.  The name is passed to
-// the system unchanged.
+// default sharing mode.  A directory fails here with FileAccessDenied.  The
+// name is passed to the system unchanged.
 ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle);
 
-// Reads up to `capacity` bytes (at most 128) into `buffer`.  `*count` is the
-// number delivered; 0 means the end of the file.  An interrupted read is
-// completed, never reported.
+// Reads up to `capacity` bytes (at most MaxFileReadSize) into `buffer`.
+// `*count` is the number delivered; 0 means the end of the file.  An
+// interrupted read is completed, never reported.
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count);
 

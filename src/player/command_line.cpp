@@ -3,6 +3,8 @@
 #include "platform/process.h"
 #include "script/short_string.h"
 
+const char DefaultScriptName[] = "page.ra";
+
 namespace {
 bool IsSeparator(uint8_t c) { return c <= 32; }
 }  // namespace
@@ -18,7 +20,7 @@ void FirstArgumentOf(const ShortString* tail, ShortString* argument) {
 
 void ScriptNameFrom(const ShortString* tail, ShortString* name) {
   FirstArgumentOf(tail, name);
-  if (name->Length == 0) AssignText(name, "page.ra");
+  if (name->Length == 0) AssignText(name, DefaultScriptName);
 }
 
 void ChooseScriptName(ShortString* name) {

@@ -1,9 +1,12 @@
 #include "platform/core_calls.h"
 
+#include "platform/video.h"
 #include "player/end_program.h"
 #include "player/run_player.h"
 #include "player/startup.h"
 #include "stop/stop_requests.h"
+
+const uint8_t BreakMark[4] = {'^', 'C', '\r', '\n'};
 
 void StartProgram() {
   StartProcessLayer();
@@ -12,6 +15,12 @@ void StartProgram() {
 }
 
 void OnBreakKey() { BreakPending = 1; }
+
+void HandlePendingBreak() {
+  if (!TakePendingBreak()) return;
+  PlatformWriteScreen(BreakMark, sizeof BreakMark);
+  EndProgram(BreakExitStatus, nullptr);
+}
 
 void OnSystemBreak() { EndProgram(BreakExitStatus, nullptr); }
 

@@ -1,9 +1,9 @@
 #include "player/end_program.h"
 
+#include "platform/core_calls.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "player/error_report.h"
-#include "stop/stop_requests.h"
 
 // Segment 0001 and one offset per check, in pass order; the man page lists
 // them.

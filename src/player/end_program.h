@@ -2,10 +2,11 @@
 // check after each operation on the tone script.
 #pragma once
 
-#include "platform/core_calls.h"  // OnDeviceError, for the DOS platform
 #include "platform/types.h"
 
-enum : ExitStatus { OrderlyExitStatus = 0, BreakExitStatus = 255 };
+// The end by the stop file or ESC; a break's is BreakExitStatus
+// (platform/core_calls.h).
+constexpr ExitStatus OrderlyExitStatus = 0;
 
 // The fixed location of each of the five checks of the run cycle, written in
 // the run-time error report so that a report names the check that failed.
@@ -21,6 +22,7 @@ void CheckFileError(ErrorNumber error, const ErrorLocation* location);
 
 // Puts back the handlers saved at start-up, writes the run-time error report
 // when a location is given, and ends the process with `status`.  A break
-// still pending turns any end into "^C" and exit status 255.  Neither
+// still pending turns any end into "^C" and exit status 255
+// (HandlePendingBreak).  Neither
 // silences the speaker nor closes the script.
 [[noreturn]] void EndProgram(ExitStatus status, const ErrorLocation* location);

@@ -1,5 +1,6 @@
 #include "player/run_player.h"
 
+#include "platform/core_calls.h"
 #include "player/command_line.h"
 #include "player/end_program.h"
 #include "player/script_file.h"
@@ -38,7 +39,7 @@ void RunPlayer() {
     if (StopFileFound()) break;
     if (StopRequested) break;
     PlayOneLine();
-    PollKeyboard();
+    if (PollKeyboard()) HandlePendingBreak();
   }
   StopTone();
   CheckFileError(CloseScript(), &CloseLocation);

@@ -3,8 +3,6 @@
 // (platform/core_calls.h).
 #pragma once
 
-#include "platform/core_calls.h"  // StartProgram, for the platforms' mains
-
 // Process layer: zeroes every global, saves the handlers the program
 // replaces and installs its own.
 void StartProcessLayer();

@@ -14,3 +14,10 @@ uint16_t ToneFrequency(int32_t number);
 // The timer divisor for `frequency` (19 Hz or more): 1,193,181 / frequency,
 // truncated.  440 Hz gives 2,711, which sounds at 440.13 Hz.
 uint16_t TimerDivisor(uint16_t frequency);
+
+// The pitch `divisor` sounds, TimerClockHz / divisor Hz, for every output
+// and tool that works in hertz; 0 for 0, silence.  Inline, so that a
+// program without floating point (TONESCR.COM) carries none of it.
+constexpr double DivisorHz(uint16_t divisor) {
+  return divisor == 0 ? 0.0 : static_cast<double>(TimerClockHz) / divisor;
+}

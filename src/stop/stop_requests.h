@@ -1,8 +1,8 @@
-// Everything that asks the player to stop: the stop file, ESC, the break key
-// and the operating system's break signal.
+// Everything that asks the player to stop: the stop file, ESC and the break
+// key.  They are found here; the player ends the program (the break's end
+// is HandlePendingBreak, platform/core_calls.h).
 #pragma once
 
-#include "platform/core_calls.h"  // OnBreakKey, OnSystemBreak
 #include "platform/types.h"
 
 // The stop file, looked for in the current directory before every line.
@@ -16,7 +16,7 @@ extern bool StopRequested;
 extern uint8_t PendingScanCode;
 
 // Set asynchronously by OnBreakKey (platform/core_calls.h); cleared only by
-// HandlePendingBreak. A single byte, so the store is indivisible.
+// TakePendingBreak. A single byte, so the store is indivisible.
 extern volatile uint8_t BreakPending;
 
 enum : uint8_t { EscapeCode = 27, BreakKeyCode = 3 };
@@ -26,23 +26,20 @@ enum : uint8_t { EscapeCode = 27, BreakKeyCode = 3 };
 bool FileExists(const ShortString* name);
 
 // The end-of-pass step: takes at most one key code; ESC sets StopRequested.
-// Never waits.  Ends the program when a break is pending.
-void PollKeyboard();
+// Never waits.  True when it took a code, after which the player acts on a
+// pending break.
+bool PollKeyboard();
 
 // True if a scan code is pending or the queue holds an entry.  Never waits
 // and does not look at BreakPending.
 bool KeyAvailable();
 
 // Takes one code: a character code, or 0 then the scan code for a key
-// without a character, or 3 for the break key's entry.  Acts on a pending
-// break before it returns.
+// without a character, or 3 for the break key's entry.
 uint8_t ReadKeyCode();
 
-// What a break writes on the screen: "^C" and a line end.
-extern const uint8_t BreakMark[4];
-
-// Returns at once when no break is pending; otherwise empties the key queue,
-// writes BreakMark on the screen and ends with exit status 255.
-void HandlePendingBreak();
+// False when no break is pending; otherwise clears it, empties the key
+// queue and gives true.
+bool TakePendingBreak();
 
 void ZeroStopState();

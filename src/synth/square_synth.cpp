@@ -1,5 +1,7 @@
 #include "synth/square_synth.h"
 
+#include "sound/pitch.h"
+
 namespace synth {
 
 SquareSynth::SquareSynth(double sampleRate, float amplitude)
@@ -11,8 +13,7 @@ void SquareSynth::SetDivisor(uint16_t divisor) {
   // Two edges per cycle; a fundamental at or above the Nyquist frequency
   // would need at least one edge per frame.  (Also rejects a sample rate
   // that is not positive.)
-  const double halfCyclesPerFrame =
-      divisor == 0 ? 0.0 : 2.0 * TimerClockHz / divisor / sampleRate_;
+  const double halfCyclesPerFrame = 2.0 * DivisorHz(divisor) / sampleRate_;
   if (!(halfCyclesPerFrame > 0.0 && halfCyclesPerFrame < 1.0)) {
     Stop();
   } else if (level_ == 0.0) {

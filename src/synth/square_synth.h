@@ -8,14 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/speaker.h"
 #include "synth/step_residual.h"
 
 namespace synth {
-
-// The timer's input clock (platform/speaker.h), for pitch arithmetic in
-// floating point.
-constexpr double TimerClockHz = ::TimerClockHz;
 
 // Peak level of the square's flat parts: -12 dBFS.  The band-limited edges
 // overshoot by about 18 %; a tone so high that only its fundamental passes

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/pitch.h"
 #include "synth/alias_meter.h"
 
 namespace synth {
@@ -17,8 +18,6 @@ std::vector<float> Render(SquareSynth& synth, std::size_t frames) {
   synth.Render(out.data(), out.size());
   return out;
 }
-
-double Pitch(uint16_t divisor) { return TimerClockHz / divisor; }
 
 bool AllZero(const std::vector<float>& samples) {
   return std::all_of(samples.begin(), samples.end(),
@@ -136,7 +135,7 @@ TEST_P(PitchTest, MatchesTheTimerClockOverTheDivisor) {
   const double span = crossings.back() - crossings.front();
   // Interpolated crossings are good to a frame even next to the Nyquist
   // frequency, where the tone is sampled barely twice a cycle.
-  EXPECT_NEAR(cycles / (span / c.rate) / Pitch(c.divisor), 1.0, 1.0 / span);
+  EXPECT_NEAR(cycles / (span / c.rate) / DivisorHz(c.divisor), 1.0, 1.0 / span);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pitches, PitchTest,
@@ -161,8 +160,8 @@ class PitchChangeTest : public testing::TestWithParam<ChangeCase> {};
 // the next edges follow from the old and new half periods.
 TEST_P(PitchChangeTest, ContinuesThePhase) {
   const ChangeCase& c = GetParam();
-  const double halfFrom = c.rate / Pitch(c.from) / 2;
-  const double halfTo = c.rate / Pitch(c.to) / 2;
+  const double halfFrom = c.rate / DivisorHz(c.from) / 2;
+  const double halfTo = c.rate / DivisorHz(c.to) / 2;
   SquareSynth synth(c.rate);
   synth.SetDivisor(c.from);
   std::vector<float> out = Render(synth, c.changeFrame);
@@ -258,7 +257,7 @@ TEST_P(LevelTest, FlatPartsAtTheAmplitudeAndPeaksBounded) {
   EXPECT_LE(*high, c.peak * c.amplitude);
   EXPECT_GE(*low, -c.peak * c.amplitude);
   // Far from the edges the band-limited square is flat.
-  if (c.rate / Pitch(c.divisor) > 4 * SquareSynth::SettleFrames) {
+  if (c.rate / DivisorHz(c.divisor) > 4 * SquareSynth::SettleFrames) {
     EXPECT_NE(std::count(out.begin(), out.end(), c.amplitude), 0);
     EXPECT_NE(std::count(out.begin(), out.end(), -c.amplitude), 0);
   }
@@ -286,7 +285,7 @@ TEST_P(AliasingTest, NonHarmonicComponentsStayFarBelowTheFundamental) {
   const AliasReport report =
       AliasMeter(out.size())
           .Measure(std::vector<double>(out.begin(), out.end()), c.rate,
-                   Pitch(c.divisor));
+                   DivisorHz(c.divisor));
   EXPECT_GE(report.suppressionDb, 100.0) << "at " << report.worstHz << " Hz";
 }
 

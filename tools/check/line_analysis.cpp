@@ -13,7 +13,7 @@ void DescribeTone(const LineInput& input, LineReport* report) {
   if (frequency > HighestIgnoredFrequency) {
     uint16_t divisor = TimerDivisor(frequency);
     report->divisor = divisor;
-    report->pitchHz = static_cast<double>(TimerClockHz) / divisor;
+    report->pitchHz = DivisorHz(divisor);
   }
   report->waitMs = CommandDuration(input.second);
 }

@@ -1,7 +1,6 @@
 #include "render_options.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <cstdio>
 
 #include "wav_writer.h"
@@ -109,16 +108,6 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
   }
   if (app.count("--passes") > 0) options->passes = passes;
   return ParseOutcome::Render;
-}
-
-RenderLimits LimitsOf(const RenderOptions& options) {
-  RenderLimits limits;
-  limits.passes = options.passes;
-  if (options.seconds) {
-    limits.endSample = std::llround(*options.seconds * options.rate);
-  }
-  if (!limits.passes && !limits.endSample) limits.passes = 1;
-  return limits;
 }
 
 std::optional<RenderLimits> LengthCheckLimitsOf(const RenderOptions& options) {

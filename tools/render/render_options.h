@@ -5,16 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "render_session.h"
+#include "render/render_session.h"
 
 namespace render {
 
-struct RenderOptions {
+// The rate, --seconds and --passes are the render's length (LimitsOf).
+struct RenderOptions : RenderLength {
   std::string script;
   std::string output;
-  std::optional<double> seconds;
-  std::optional<uint32_t> passes;
-  uint32_t rate = 48000;
 };
 
 enum class ParseOutcome { Render, Done, UsageError };
@@ -23,10 +21,6 @@ enum class ParseOutcome { Render, Done, UsageError };
 // standard output, on UsageError the complaint for standard error.
 ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
                                 RenderOptions* options, std::string* message);
-
-// What the options ask for: once through the script unless --seconds or
-// --passes say otherwise.
-RenderLimits LimitsOf(const RenderOptions& options);
 
 // The limits of a timing-only run through the script that finds whether the
 // render fits in a WAV file: those asked for, ended one sample beyond what a

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render_session.h"
+#include "render/render_session.h"
 #include "wav_writer.h"
 
 namespace render {

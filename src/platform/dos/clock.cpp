@@ -15,8 +15,6 @@ enum : uint16_t {
   // A double word that the BIOS counts up at every tick and sets back to 0
   // at midnight.
   TickCountOffset = 0x006C,
-  TimerChannel0Port = 0x40,
-  TimerControlPort = 0x43,
   InterruptControllerPort = 0x20,
 };
 enum : uint8_t {
@@ -57,10 +55,10 @@ struct TimerReading {
 TimerReading ReadTimer() {
   TimerReading r;
   uint16_t flags = dos::DisableInterrupts();
-  dos::WritePort(TimerControlPort, ReadBackChannel0);
-  r.Status = dos::ReadPort(TimerChannel0Port);
-  uint8_t low = dos::ReadPort(TimerChannel0Port);
-  uint8_t high = dos::ReadPort(TimerChannel0Port);
+  dos::WritePort(dos::TimerControlPort, ReadBackChannel0);
+  r.Status = dos::ReadPort(dos::TimerChannel0Port);
+  uint8_t low = dos::ReadPort(dos::TimerChannel0Port);
+  uint8_t high = dos::ReadPort(dos::TimerChannel0Port);
   r.Ticks = dos::ReadFarDoubleWord(BiosDataSegment, TickCountOffset);
   dos::WritePort(InterruptControllerPort, ReadRequestsCommand);
   r.TickPending = (dos::ReadPort(InterruptControllerPort) & TimerRequest) != 0;

@@ -75,6 +75,15 @@ inline void SetInterruptVector(uint8_t number, FarPointer vector) {
                : "memory", "cc");
 }
 
+// The interval timer's ports: channel 0 gives the clock (clock.cpp),
+// channel 2 the speaker's tone (speaker.cpp), and both are programmed
+// through the one control port.
+enum : uint16_t {
+  TimerChannel0Port = 0x40,
+  TimerChannel2Port = 0x42,
+  TimerControlPort = 0x43,
+};
+
 inline uint8_t ReadPort(uint16_t port) {
   uint8_t value;
   asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));

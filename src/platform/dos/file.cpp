@@ -3,9 +3,9 @@
 // devices out.
 #include "platform/file.h"
 
+#include "platform/core_calls.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/interrupt_entries.h"
-#include "player/end_program.h"
 
 volatile uint8_t DeviceErrorRaised;
 volatile uint8_t DeviceErrorCode;
@@ -19,9 +19,7 @@ enum : uint16_t {
   GetDeviceInformation = 0x4400,
   // In the device information: the handle is a character device.
   CharacterDevice = 0x0080,
-  MaxReadSize = 128,
 };
-enum : ErrorNumber { AccessDenied = 5 };
 
 // A service's error number.  When a device failed meanwhile, the handler
 // of interrupt 24h answered "fail" and DOS reports 83 ("fail on INT 24");
@@ -56,7 +54,7 @@ ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
   ErrorNumber error = OpenForReadingOnly(name, handle);
   if (error != 0 || !IsCharacterDevice(*handle)) return error;
   PlatformCloseFile(*handle);
-  return AccessDenied;
+  return FileAccessDenied;
 }
 
 // DOS opens without waiting for anything, so the probe is the plain open: a
@@ -67,7 +65,7 @@ ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
 
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count) {
-  if (capacity > MaxReadSize) capacity = MaxReadSize;
+  if (capacity > MaxFileReadSize) capacity = MaxFileReadSize;
   dos::Registers r = {ReadFromFile, static_cast<uint16_t>(handle), capacity,
                       dos::OffsetOf(buffer)};
   ErrorNumber error = CallFileService(&r);

@@ -1,4 +1,4 @@
 // The entry point of TONESCR.COM, called by _start in start.S.
-#include "player/startup.h"
+#include "platform/core_calls.h"
 
 extern "C" int main() { StartProgram(); }

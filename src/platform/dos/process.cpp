@@ -3,10 +3,10 @@
 // the end through function 4Ch.
 #include "platform/process.h"
 
+#include "platform/core_calls.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/interrupt_entries.h"
 #include "platform/dos/saved_vector.h"
-#include "stop/stop_requests.h"
 
 // Placed at offset 80h of the segment by the linker script: the length byte,
 // then the text, ended by a CR that the length does not count.

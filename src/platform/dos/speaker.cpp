@@ -6,11 +6,7 @@
 
 namespace {
 
-enum : uint16_t {
-  TimerChannel2Port = 0x42,
-  TimerControlPort = 0x43,
-  SystemControlPort = 0x61,
-};
+enum : uint16_t { SystemControlPort = 0x61 };
 enum : uint8_t {
   // Bit 0 opens the gate of timer channel 2, bit 1 connects its output to
   // the speaker.
@@ -30,10 +26,10 @@ void PlatformSpeakerOn(uint16_t divisor) {
   // pitch at the end of the current half-wave, without a gap.
   if ((control & SpeakerBits) == 0) {
     dos::WritePort(SystemControlPort, control | SpeakerBits);
-    dos::WritePort(TimerControlPort, Channel2SquareWave);
+    dos::WritePort(dos::TimerControlPort, Channel2SquareWave);
   }
-  dos::WritePort(TimerChannel2Port, static_cast<uint8_t>(divisor));
-  dos::WritePort(TimerChannel2Port, static_cast<uint8_t>(divisor >> 8));
+  dos::WritePort(dos::TimerChannel2Port, static_cast<uint8_t>(divisor));
+  dos::WritePort(dos::TimerChannel2Port, static_cast<uint8_t>(divisor >> 8));
 }
 
 void PlatformSpeakerOff() {

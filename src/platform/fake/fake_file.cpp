@@ -7,29 +7,6 @@
 #include "platform/fake/fake_state.h"
 #include "platform/file.h"
 
-namespace fake {
-
-ErrorNumber OpenNamed(Operation kind, const char* name, FileHandle* handle) {
-  World& w = TheWorld();
-  ErrorNumber error = EnterService(kind, name, 0);
-  if (error == 0) {
-    auto file = w.Files.find(name);
-    if (file == w.Files.end()) {
-      error = 2;
-    } else if (file->second.Directory) {
-      error = 5;
-    }
-  }
-  if (error == 0) {
-    *handle = w.NextHandle++;
-    w.Handles[*handle] = OpenFile{name, 0};
-  }
-  RecordResult(error);
-  return error;
-}
-
-}  // namespace fake
-
 using fake::OpenFile;
 using fake::Operation;
 using fake::TheWorld;

@@ -26,12 +26,13 @@ struct SpeakerEvent {
   }
 };
 
-// One call the player made into the fake, for tests of call order.
+// How a failed expectation shows a speaker event.
 inline void PrintTo(const SpeakerEvent& e, std::ostream* os) {
   *os << "{" << e.TimeMs << " ms, " << (e.Divisor ? "" : "off ") << e.Divisor
       << "}";
 }
 
+// One call the player made into the fake, for tests of call order.
 struct Call {
   Operation Kind;
   std::string Name;  // the file name of an open or probe

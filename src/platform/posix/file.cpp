@@ -1,28 +1,24 @@
-// The file services on open(2), read(2) and close(2).
+// The file services on open(2), read(2) and close(2), for Linux and for
+// the browser's in-memory files alike.
 //
-// Each service first acts on the signals that came (the system break ends
-// the process there); the one call that may wait (a read from a FIFO or a
-// pipe, also for a FIFO's first writer) waits in ppoll, which a caught
-// signal ends, and is then retried.
+// Each service first acts on the signals that came (file_wait.h: the system
+// break ends the process there); the one call that may wait (a read from a
+// FIFO or a pipe, also for a FIFO's first writer) waits where a caught
+// signal ends it, and is then retried.
 #include "platform/file.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/file.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/file_wait.h"
 
 namespace posix {
 
 namespace {
-
-// The most a single read delivers, as on DOS with the core's buffer.
-constexpr uint16_t MaxReadSize = 128;
-constexpr ErrorNumber AccessDenied = 5;
 
 FileWatcher* watcher = nullptr;
 
@@ -46,7 +42,7 @@ ErrorNumber RefuseDirectory(int descriptor) {
   if (S_ISDIR(status.st_mode)) {
     close(descriptor);
     openFailure = EISDIR;
-    return AccessDenied;
+    return FileAccessDenied;
   }
   return 0;
 }
@@ -57,19 +53,12 @@ ErrorNumber RefuseDirectory(int descriptor) {
 // still ends.  A blocking open could not be entered with the signals let in
 // atomically.
 int OpenWithoutWaiting(const char* name, int flags) {
-  posix::ServiceSignals();
+  ServiceBeforeFileCall();
   int descriptor = open(name, flags | O_NONBLOCK);
   if (descriptor >= 0 && !(flags & O_NONBLOCK)) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   }
   return descriptor;
-}
-
-// False when a caught signal came first; ppoll lets it in only while it
-// sleeps, so none is missed between the flags and the wait.
-bool AwaitReadable(FileHandle handle) {
-  pollfd file = {handle, POLLIN, 0};
-  return ppoll(&file, 1, nullptr, SleepMask()) >= 0 || errno != EINTR;
 }
 
 ErrorNumber Watched(FileOperation operation, int error, ErrorNumber number) {
@@ -102,7 +91,7 @@ ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
 
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
                              uint16_t capacity, uint16_t* count) {
-  if (capacity > posix::MaxReadSize) capacity = posix::MaxReadSize;
+  if (capacity > MaxFileReadSize) capacity = MaxFileReadSize;
   if (posix::watcher != nullptr) {
     capacity = posix::watcher->ReadAllowance(handle, capacity);
   }
@@ -110,7 +99,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
   if (capacity == 0) return 0;
   ssize_t delivered;
   for (;;) {
-    posix::ServiceSignals();
+    posix::ServiceBeforeFileCall();
     if (!posix::AwaitReadable(handle)) continue;
     delivered = read(handle, buffer, capacity);
     if (delivered >= 0 || errno != EINTR) break;
@@ -126,7 +115,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
 }
 
 ErrorNumber PlatformCloseFile(FileHandle handle) {
-  posix::ServiceSignals();
+  posix::ServiceBeforeFileCall();
   // On Linux the descriptor is released even when close reports EINTR, and a
   // second close could hit a descriptor opened meanwhile: never retry.
   if (close(handle) != 0 && errno != EINTR) {

@@ -13,7 +13,6 @@ class KeyQueue {
   static constexpr size_t Capacity = 16;
 
   bool Empty() const { return count_ == 0; }
-  size_t Room() const { return Capacity - count_; }
 
   // A key that finds the queue full is dropped, as on a PC.
   void Push(KeyEntry key);

@@ -6,11 +6,11 @@
 
 #include <signal.h>
 
+#include "platform/core_calls.h"
 #include "platform/posix/key_input.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/sleep_until.h"
 #include "platform/posix/terminal.h"
-#include "stop/stop_requests.h"
 
 namespace {
 

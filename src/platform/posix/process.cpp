@@ -12,8 +12,6 @@
 #include "platform/posix/suspend.h"
 #include "platform/posix/terminal.h"
 #include "platform/video.h"
-#include "player/end_program.h"
-#include "stop/stop_requests.h"
 
 // SIGPIPE is ignored by main for the whole life of the process, so that a
 // closed or broken standard output turns into a failed write, never into a

@@ -1,10 +1,13 @@
-// What the process services need from the sound output.
+// What the process services need from the sound output.  The player's
+// speaker (audio/speaker_choice.cpp, which picks the PC speaker or the
+// sound card) implements it.
 #pragma once
 
 namespace posix {
 
-// Lets a capturing device finish its file before the process ends; a sound
-// card is left to the end of the process, which silences it at once.
+// Just before the process ends.  After the orderly stop a sound card lets
+// what it has queued play out to the silence, within about its latency, and
+// a capturing device finishes its file; the PC speaker is left as it is.
 void CloseSpeakerBeforeExit();
 
 // Called in the main thread just before the process stops itself (SIGTSTP)

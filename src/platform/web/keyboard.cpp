@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-#include "web_run.h"
+#include "platform/web/run_host.h"
 
 bool PlatformKeyAvailable() {
-  web::KeyboardPolled();
+  web::Host().KeyboardPolled();
   return false;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "web_run.h"
+#include "platform/web/run_host.h"
 
 void PlatformCommandTail(ShortString* tail) {
   const std::size_t length = std::strlen(web::ScriptPath);
@@ -17,7 +17,7 @@ void PlatformInstallProcessHandlers() {}
 void PlatformRestoreProcessHandlers() {}
 
 void PlatformWriteReport(const uint8_t* text, uint8_t length) {
-  web::NoteReport(text, length);
+  web::Host().NoteReport(text, length);
 }
 
-void PlatformExit(ExitStatus status) { web::EndRun(status); }
+void PlatformExit(ExitStatus status) { web::Host().EndRun(status); }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/speaker.h"
+#include "sound/pitch.h"
 
 namespace posix {
 
@@ -52,9 +53,7 @@ input_event PcSpeakerTone(uint16_t divisor) {
   std::memset(&event, 0, sizeof event);
   event.type = EV_SND;
   event.code = SND_TONE;
-  event.value =
-      divisor == 0 ? 0
-                   : static_cast<int32_t>(double{TimerClockHz} / divisor + 0.5);
+  event.value = static_cast<int32_t>(DivisorHz(divisor) + 0.5);
   return event;
 }
 

@@ -8,9 +8,11 @@
 
 #include "json_output.h"
 #include "pass_picture.h"
+#include "platform/web/run_host.h"
+#include "player/command_line.h"
 #include "script_check.h"
+#include "studio_run.h"
 #include "text_output.h"
-#include "web_run.h"
 
 namespace {
 
@@ -45,6 +47,10 @@ std::string CheckReport(const std::string& name) {
 
 extern "C" {
 
+// The player's script when it is given none: the name the page's first
+// script goes by.
+EMSCRIPTEN_KEEPALIVE const char* ts_default_name() { return DefaultScriptName; }
+
 EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
   checkReport = CheckReport(name);
   return checkReport.c_str();
@@ -52,29 +58,30 @@ EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE void ts_render(uint32_t rate, double seconds,
                                     uint32_t passes) {
-  web::RenderRequest request;
-  request.rate = rate;
-  request.seconds = seconds;
-  request.passes = passes;
-  web::Render(request);
+  // 0 asks for no limit by that measure.
+  render::RenderLength length;
+  length.rate = rate;
+  if (seconds > 0) length.seconds = seconds;
+  if (passes > 0) length.passes = passes;
+  studio::Render(length);
 }
 
 EMSCRIPTEN_KEEPALIVE const int16_t* ts_render_samples() {
-  return web::LastRender().samples.data();
+  return studio::LastRender().samples.data();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t ts_render_count() {
-  return static_cast<uint32_t>(web::LastRender().samples.size());
+  return static_cast<uint32_t>(studio::LastRender().samples.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ts_render_error() {
-  return web::LastRender().error.c_str();
+  return studio::LastRender().error.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void ts_play(uint32_t rate, uint32_t lookaheadFrames) {
-  web::StartPlay(rate, lookaheadFrames);
+  studio::StartPlay(rate, lookaheadFrames);
 }
 
-EMSCRIPTEN_KEEPALIVE void ts_play_stop() { web::StopPlay(); }
+EMSCRIPTEN_KEEPALIVE void ts_play_stop() { studio::StopPlay(); }
 
 }  // extern "C"

@@ -6,7 +6,6 @@
 "use strict";
 
 (function () {
-  const DefaultName = "page.ra";
   const DefaultScript =
     "TONE 880 25\r\nTONE 660 25\r\nTONE 880 25\r\nTONE 660 25\r\nWAIT 50\r\n" +
     "TONE 440 50\r\nTONE 65976 25\r\nWAIT 100\r\n";
@@ -28,7 +27,7 @@
 
   const state = {
     bytes: new Uint8Array(0),
-    name: DefaultName,
+    name: "",
     lineEnd: "crlf",
     report: null,
     analysis: null, // module instance for checks and renders
@@ -503,7 +502,10 @@
     wire();
     const linked = scriptFromLink();
     if (linked) setScript(linked, "shared.ra");
-    else setScript(textToBytes(DefaultScript), DefaultName);
+    else {
+      const name = analysis.UTF8ToString(analysis._ts_default_name());
+      setScript(textToBytes(DefaultScript), name);
+    }
   }
 
   // What the browser tests drive.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render_session.h"
+#include "render/render_session.h"
 #include "synth/square_synth.h"
 
 namespace render {

@@ -1,14 +1,11 @@
+#include "platform/fake/fake_platform.h"
+
 #include <algorithm>
 
 #include "platform/core_calls.h"
 #include "platform/fake/fake_state.h"
 
 namespace fake {
-
-World& TheWorld() {
-  static World world;
-  return world;
-}
 
 void Reset() {
   World& w = TheWorld();
@@ -96,35 +93,13 @@ std::string Lines(const std::string& text) {
   return out;
 }
 
-ErrorNumber EnterService(Operation kind, const char* name, uint16_t size) {
+RunResult Run() {
   World& w = TheWorld();
-  if (w.Ended) {
-    // A call after the end is a fault of the player; make it visible.
-    w.Result.Calls.push_back(Call{kind, "<after end>", size, 0});
-  }
-  auto next = w.NextCallActions.find(kind);
-  if (next != w.NextCallActions.end()) {
-    auto action = std::move(next->second);
-    w.NextCallActions.erase(next);
-    action();
-  }
-  if (w.SystemBreakRaised) {
-    w.SystemBreakRaised = false;
-    OnSystemBreak();
-  }
-  int nth = ++w.CallCounts[kind];
-  w.Result.Calls.push_back(Call{kind, name, size, 0});
-  w.Result.Calls.back().WaitsBefore = w.Result.Waits.size();
-  if (static_cast<int>(w.Result.Calls.size()) == w.FailingCall) {
-    w.Result.FaultHit = true;
-    return w.FailingError;
-  }
-  auto fault = w.Faults.find({kind, nth});
-  return fault == w.Faults.end() ? 0 : fault->second;
-}
-
-void RecordResult(ErrorNumber result) {
-  TheWorld().Result.Calls.back().Result = result;
+  w.Ended = false;
+  // PlatformExit jumps back here.  The core holds no objects with
+  // destructors, so leaving its frames this way loses nothing.
+  if (setjmp(w.EndJump) == 0) StartProgram();
+  return w.Result;
 }
 
 }  // namespace fake

@@ -1,4 +1,4 @@
-#include "web_run.h"
+#include "studio_run.h"
 
 #include <emscripten.h>
 
@@ -7,8 +7,8 @@
 
 #include "platform/core_calls.h"
 #include "platform/posix/file.h"
-#include "render_session.h"
-#include "square_source.h"
+#include "platform/web/run_host.h"
+#include "render/square_source.h"
 
 // The page's side (studio.js): a play's timeline as it is made, the sleep
 // until the audio needs more of it, and the end of a run.  The sleeps are
@@ -28,9 +28,11 @@ EM_JS(void, web_yield_to_page, (), {
 // page's call into it returns here.
 EM_JS(void, web_abandon_run, (), { Asyncify.handleSleep(function(wakeUp){}); });
 
-namespace web {
+namespace studio {
 
 namespace {
+
+enum class RunMode { Render, Play };
 
 // Kinds of the play's events, as studio.js reads them.
 enum PlayEventKind { PitchEvent = 0, PollEvent = 1 };
@@ -71,33 +73,12 @@ struct PlayTimeline {
   bool stopping = false;
 };
 
-// tonescript-render's limits of the same options: once through unless a
-// length or a number of passes is asked for.
-render::RenderLimits LimitsOf(const RenderRequest& request) {
-  render::RenderLimits limits;
-  if (request.passes > 0) limits.passes = request.passes;
-  if (request.seconds > 0) {
-    limits.endSample = std::llround(request.seconds * request.rate);
-  }
-  if (!limits.passes && !limits.endSample) limits.passes = 1;
-  return limits;
-}
-
 RunMode mode = RunMode::Render;
 RenderResult renderResult;
 std::unique_ptr<render::SquareSource> renderTone;
 std::unique_ptr<MemorySink> renderSink;
 std::unique_ptr<render::RenderSession> renderSession;
 PlayTimeline play;
-
-class PassWatcher : public posix::FileWatcher {
- public:
-  void BeforeOpen() override { ScriptOpening(); }
-  void Failed(posix::FileOperation, int error) override { lastError = error; }
-  int lastError = 0;
-};
-
-PassWatcher passWatcher;
 
 [[noreturn]] void Abandon() {
   for (;;) web_abandon_run();
@@ -119,60 +100,8 @@ void AwaitAudio() {
   if (play.stopping) Abandon();
 }
 
-}  // namespace
-
-const RenderResult& LastRender() { return renderResult; }
-
-void Render(const RenderRequest& request) {
-  mode = RunMode::Render;
-  renderResult = RenderResult();
-  renderTone = std::make_unique<render::SquareSource>(request.rate);
-  renderSink = std::make_unique<MemorySink>(&renderResult.samples);
-  renderSession = std::make_unique<render::RenderSession>(
-      request.rate, LimitsOf(request), renderTone.get(), renderSink.get());
-  passWatcher.lastError = 0;
-  posix::WatchFiles(&passWatcher);
-  StartProgram();
-}
-
-void StartPlay(uint32_t rate, uint32_t lookaheadFrames) {
-  mode = RunMode::Play;
-  play = PlayTimeline();
-  play.rate = rate;
-  play.lookahead = lookaheadFrames;
-  passWatcher.lastError = 0;
-  posix::WatchFiles(&passWatcher);
-  StartProgram();
-}
-
-void StopPlay() { play.stopping = true; }
-
-RunMode Mode() { return mode; }
-
-void SetDivisor(uint16_t divisor) {
-  if (mode == RunMode::Render) {
-    renderSession->SetDivisor(divisor);
-  } else {
-    web_play_event(static_cast<double>(play.position), PitchEvent, divisor);
-  }
-}
-
-void Wait(uint16_t milliseconds) {
-  if (mode == RunMode::Render) {
-    if (renderSession->Wait(milliseconds)) FinishRender();
-    return;
-  }
-  play.milliseconds += milliseconds;
-  play.position = render::SampleAtMilliseconds(play.milliseconds, play.rate);
-  AwaitAudio();
-}
-
-void KeyboardPolled() {
-  if (mode == RunMode::Play) {
-    web_play_event(static_cast<double>(play.position), PollEvent, 0);
-  }
-}
-
+// Every open of the script: the first starts the run, each further one is
+// a rewind.
 void ScriptOpening() {
   if (mode == RunMode::Render) {
     if (renderSession->ScriptOpened()) FinishRender();
@@ -187,20 +116,90 @@ void ScriptOpening() {
   play.millisecondsAtPassStart = play.milliseconds;
 }
 
-void NoteReport(const uint8_t* text, uint8_t length) {
-  renderResult.error.assign(reinterpret_cast<const char*>(text), length);
-}
+class PassWatcher : public posix::FileWatcher {
+ public:
+  void BeforeOpen() override { ScriptOpening(); }
+  void Failed(posix::FileOperation, int error) override { lastError = error; }
+  int lastError = 0;
+};
 
-void EndRun(ExitStatus status) {
-  if (mode == RunMode::Render) {
-    if (status == 0) FinishRender();
-    if (renderResult.error.empty()) {
-      renderResult.error = "the player stopped with error " +
-                           std::to_string(static_cast<int>(status));
+PassWatcher passWatcher;
+
+// The web platform's services' side of a run.
+class StudioHost : public web::RunHost {
+ public:
+  void SetDivisor(uint16_t divisor) override {
+    if (mode == RunMode::Render) {
+      renderSession->SetDivisor(divisor);
+    } else {
+      web_play_event(static_cast<double>(play.position), PitchEvent, divisor);
     }
   }
-  EM_ASM({ Module.studio.runEnded($0); }, status);
-  Abandon();
+
+  void Wait(uint16_t milliseconds) override {
+    if (mode == RunMode::Render) {
+      if (renderSession->Wait(milliseconds)) FinishRender();
+      return;
+    }
+    play.milliseconds += milliseconds;
+    play.position = render::SampleAtMilliseconds(play.milliseconds, play.rate);
+    AwaitAudio();
+  }
+
+  void KeyboardPolled() override {
+    if (mode == RunMode::Play) {
+      web_play_event(static_cast<double>(play.position), PollEvent, 0);
+    }
+  }
+
+  void NoteReport(const uint8_t* text, uint8_t length) override {
+    renderResult.error.assign(reinterpret_cast<const char*>(text), length);
+  }
+
+  [[noreturn]] void EndRun(ExitStatus status) override {
+    if (mode == RunMode::Render) {
+      if (status == 0) FinishRender();
+      if (renderResult.error.empty()) {
+        renderResult.error = "the player stopped with error " +
+                             std::to_string(static_cast<int>(status));
+      }
+    }
+    EM_ASM({ Module.studio.runEnded($0); }, status);
+    Abandon();
+  }
+};
+
+StudioHost host;
+
+[[noreturn]] void StartRun(RunMode runMode) {
+  mode = runMode;
+  passWatcher.lastError = 0;
+  posix::WatchFiles(&passWatcher);
+  web::HostRuns(&host);
+  StartProgram();
 }
 
-}  // namespace web
+}  // namespace
+
+const RenderResult& LastRender() { return renderResult; }
+
+void Render(const render::RenderLength& length) {
+  renderResult = RenderResult();
+  renderTone = std::make_unique<render::SquareSource>(length.rate);
+  renderSink = std::make_unique<MemorySink>(&renderResult.samples);
+  renderSession = std::make_unique<render::RenderSession>(
+      length.rate, render::LimitsOf(length), renderTone.get(),
+      renderSink.get());
+  StartRun(RunMode::Render);
+}
+
+void StartPlay(uint32_t rate, uint32_t lookaheadFrames) {
+  play = PlayTimeline();
+  play.rate = rate;
+  play.lookahead = lookaheadFrames;
+  StartRun(RunMode::Play);
+}
+
+void StopPlay() { play.stopping = true; }
+
+}  // namespace studio
