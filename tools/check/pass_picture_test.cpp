@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -126,16 +125,27 @@ struct DrawnBar {
   double x, y, width;
 };
 
+// The value of attribute `name` in the element that starts at `at`.
+std::string Attribute(const std::string& svg, size_t at,
+                      const std::string& name) {
+  const size_t end = svg.find('>', at);
+  const size_t start = svg.find(" " + name + "=\"", at);
+  if (start == std::string::npos || start > end) return "";
+  const size_t value = start + name.size() + 3;
+  return svg.substr(value, svg.find('"', value) - value);
+}
+
 std::vector<DrawnBar> DrawnBars(const std::string& svg) {
-  static const std::regex Bar(
-      "data-line=\"(\\d+)\" data-pitch-line=\"(\\d+)\" data-pass=\"(\\d)\" "
-      "x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([-0-9.]+)\"");
   std::vector<DrawnBar> bars;
-  for (std::sregex_iterator it(svg.begin(), svg.end(), Bar), end; it != end;
-       ++it) {
-    const std::smatch& m = *it;
-    bars.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
-                    std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
+  const std::string tone = "<rect class=\"tone\"";
+  for (size_t at = svg.find(tone); at != std::string::npos;
+       at = svg.find(tone, at + 1)) {
+    bars.push_back({std::stoi(Attribute(svg, at, "data-line")),
+                    std::stoi(Attribute(svg, at, "data-pitch-line")),
+                    std::stoi(Attribute(svg, at, "data-pass")),
+                    std::stod(Attribute(svg, at, "x")),
+                    std::stod(Attribute(svg, at, "y")),
+                    std::stod(Attribute(svg, at, "width"))});
   }
   return bars;
 }
