@@ -50,9 +50,12 @@ COMMANDS = {
         Row(ENDS, needs=("server",)),
     "./build/tonescript-check examples/page.ra": Row(ENDS),
     "./build/tonescript-check --svg page.svg examples/page.ra": Row(ENDS, ("page.svg",)),
+    "echo 'Wake:d=8,o=5,b=160:c,e,g,4c6,p,g,2c6' > wake.txt": Row(ENDS, ("wake.txt",)),
+    "./build/tonescript-import wake.txt wake.ra": Row(ENDS, ("wake.ra",)),
     "man -l doc/tonescript.1": Row(ENDS, needs=("man",)),
     "man -l doc/tonescript-render.1": Row(ENDS, needs=("man",)),
     "man -l doc/tonescript-check.1": Row(ENDS, needs=("man",)),
+    "man -l doc/tonescript-import.1": Row(ENDS, needs=("man",)),
     "python3 -m http.server -d build-web/web": Row(SERVES, needs=("web",)),
     "ls -l build/TONESCR.COM": Row(ENDS),
 }
