@@ -13,6 +13,7 @@ import unittest
 from testkit.analysis import fit_line
 from testkit.pulse import PLAYER, ToneAnalysis, crlf, stop_process
 from testkit.recordings import read_disk_capture
+from testkit.sound_card import listens_to_the_sound_card
 
 RATE = 48000
 BUFFER_MS = 40  # The player's SDL buffer: 1920 frames.
@@ -70,6 +71,7 @@ def unsteady_stretches(growth, rate):
     return stretches
 
 
+@listens_to_the_sound_card
 class SkewedDeviceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
