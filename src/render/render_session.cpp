@@ -38,6 +38,8 @@ RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits)
 }
 
 void RenderSession::SetDivisor(uint16_t divisor) {
+  if (passDivisor_ && *passDivisor_ != divisor) passChangesPitch_ = true;
+  passDivisor_ = divisor;
   if (tone_ != nullptr) tone_->SetDivisor(divisor);
 }
 
@@ -59,10 +61,25 @@ bool RenderSession::ScriptOpened() {
   if (limits_.passes && passesDone_ >= *limits_.passes) {
     end_ = RenderEnd::PassesDone;
   } else if (milliseconds_ == millisecondsAtPassStart_) {
-    end_ = RenderEnd::PassTookNoTime;
+    EndTimelessPass();
   }
   millisecondsAtPassStart_ = milliseconds_;
+  passDivisor_.reset();
+  passChangesPitch_ = false;
   return end_ != RenderEnd::NotYet;
+}
+
+void RenderSession::EndTimelessPass() {
+  // Passes of no time reach any number of passes before any sample.
+  if (!limits_.endSample || limits_.passes) {
+    end_ = RenderEnd::PassTookNoTime;
+  } else if (passChangesPitch_) {
+    end_ = RenderEnd::TimelessPitchChanges;
+  } else {
+    // Every further pass sets that same pitch again, or none: it sounds on.
+    RenderTo(*limits_.endSample);
+    if (end_ == RenderEnd::NotYet) end_ = RenderEnd::EndSampleReached;
+  }
 }
 
 bool RenderSession::ScriptRead(std::size_t bytes) {

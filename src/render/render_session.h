@@ -53,6 +53,9 @@ enum class RenderEnd {
   EndSampleReached,
   // A whole pass took no time: more passes would never reach the end.
   PassTookNoTime,
+  // ...and it changed the pitch: the player changes it as fast as the
+  // processor runs, which no length of samples can hold.
+  TimelessPitchChanges,
   WriteFailed,
 };
 
@@ -87,7 +90,9 @@ class RenderSession {
   bool Wait(uint16_t milliseconds);
 
   // Called at every open of the script: the first starts the first pass,
-  // each further one ends a pass.  True when the render ends here.
+  // each further one ends a pass.  True when the render ends here.  A pass
+  // that took no time sounds one pitch for ever when it set no other: with
+  // an end sample and no number of passes, that pitch is rendered up to it.
   bool ScriptOpened();
 
   // Counts `bytes` more of the script read.  True when the bytes read
@@ -108,6 +113,8 @@ class RenderSession {
   // Runs the source until its calls stand at `position`, writing what comes
   // out beyond the latency.
   void RenderTo(int64_t position);
+  // A pass of no time: its one pitch up to the end sample, or the end.
+  void EndTimelessPass();
 
   uint32_t rate_;
   RenderLimits limits_;
@@ -119,6 +126,9 @@ class RenderSession {
   uint64_t timelessBytes_ = 0;  // Script bytes read since time last moved.
   int64_t position_ = 0;        // Where the next change falls.
   int64_t sourceCalls_ = 0;     // Frames taken from the source.
+  // The pass set a divisor, and another one after it.
+  std::optional<uint16_t> passDivisor_;
+  bool passChangesPitch_ = false;
   uint32_t opens_ = 0;
   uint32_t passesDone_ = 0;
   RenderEnd end_ = RenderEnd::NotYet;

@@ -176,6 +176,38 @@ TEST(RenderSession, EndsAfterItsPassesOrAPassWithoutTime) {
   }
 }
 
+// --seconds of a pass of no time: the player sounds one pitch for ever, or
+// changes it as fast as the processor runs.
+TEST(RenderSession, APassOfNoTimeLastsToTheEndSampleWhenItsPitchStays) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> divisors;  // set in each pass, none waiting
+    RenderEnd end;
+    std::vector<std::pair<int64_t, float>> changes;
+  } cases[] = {
+      {"one tone", {2711}, RenderEnd::EndSampleReached, {{0, 2711.0f}}},
+      {"the same tone twice",
+       {2711, 2711},
+       RenderEnd::EndSampleReached,
+       {{0, 2711.0f}}},
+      {"no tone: silence", {}, RenderEnd::EndSampleReached, {}},
+      {"two tones", {2711, 1355}, RenderEnd::TimelessPitchChanges, {}},
+  };
+  for (const Case& c : cases) {
+    RenderLimits limits;
+    limits.endSample = 4800;
+    Render r(48000, limits);
+    ASSERT_FALSE(r.session.ScriptOpened()) << c.what;
+    for (uint16_t divisor : c.divisors) r.session.SetDivisor(divisor);
+    EXPECT_TRUE(r.session.ScriptOpened()) << c.what;
+    EXPECT_EQ(r.session.End(), c.end) << c.what;
+    r.session.Finish();
+    const bool rendered = c.end == RenderEnd::EndSampleReached;
+    EXPECT_EQ(r.sink.Size(), rendered ? 4800u : 0u) << c.what;
+    EXPECT_EQ(r.sink.Changes(), c.changes) << c.what;
+  }
+}
+
 TEST(RenderSession, ScriptReadWithoutTimeIsBounded) {
   RenderLimits limits;
   limits.timelessBytes = 100;

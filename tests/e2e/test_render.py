@@ -111,7 +111,7 @@ class RenderTest(RenderTestCase):
 
     def test_a_script_that_takes_no_time_stops_with_a_note(self):
         self.write("s.ra", crlf("TONE 440 0", "REM nothing"))
-        for args in ([], ["--seconds", "5"], ["--passes", "1000000000"]):
+        for args in ([], ["--passes", "1000000000"]):
             with self.subTest(args=args):
                 status, out, err = self.render(*args, "s.ra", "out.wav",
                                                timeout=20)
@@ -119,6 +119,36 @@ class RenderTest(RenderTestCase):
                 self.assertIn("s.ra", err)
                 self.assertIn("takes no time", err)
                 self.assertEqual(len(self.read_wav("out.wav")[1]), 0)
+
+    def test_seconds_of_a_pass_of_no_time(self):
+        """The player sounds one pitch without end, or changes the pitch as
+        fast as the processor runs, which no file can hold."""
+        cases = [
+            ("one pitch", ("TONE 440 0", "REM nothing"), 0, 48000, ""),
+            ("silence", ("REM nothing",), 0, 48000, ""),
+            ("two pitches", ("TONE 440 0", "TONE 880 0"), 1, None,
+             "takes no time and changes the pitch"),
+        ]
+        for what, lines, expected, frames, message in cases:
+            with self.subTest(what):
+                self.write("s.ra", crlf(*lines))
+                status, out, err = self.render("--seconds", "1", "s.ra",
+                                               "out.wav", timeout=20)
+                self.assertEqual((status, out), (expected, ""))
+                self.assertIn(message, err)
+                if frames is None:
+                    self.assertFalse(os.path.exists(self.path("out.wav")))
+                    continue
+                rate, samples = self.read_wav("out.wav")
+                self.assertEqual(len(samples), frames)
+                if "TONE 440 0" in lines:
+                    # 440 Hz: a rise through zero every 1/440 s.
+                    rises = sum(1 for a, b in zip(samples, samples[1:])
+                                if a < 0 <= b)
+                    self.assertIn(rises, (439, 440, 441))
+                else:
+                    self.assertEqual(max(samples), min(samples))
+                os.remove(self.path("out.wav"))
 
     def test_the_stop_file_does_not_stop_a_render(self):
         self.write(STOP_FILE, b"")

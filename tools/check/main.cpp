@@ -75,16 +75,17 @@ CheckStatus StatusOf(const check::CheckResult& result) {
   return check::CountedWarnings(result.summary) > 0 ? Warnings : NoWarnings;
 }
 
-// The checker reads the script the player reads; a name the player would
-// read otherwise is said so, with the name read.
-void WarnAboutPlayerName(const std::string& script) {
+// The checker reads the script the player reads, and names it so from then
+// on; a name the player would read otherwise is said so, with the name read.
+std::string OpenedName(const std::string& script) {
   std::string opened = tools::PlayerScriptName(script);
-  if (opened == script) return;
+  if (opened == script) return opened;
   report.flush();
   std::cerr << ProgramName << ": "
             << tools::PlayerScriptNameWarning(check::Escaped(script),
                                               check::Escaped(opened))
             << '\n';
+  return opened;
 }
 
 void ComplainAboutLimit(const std::string& script,
@@ -185,15 +186,19 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) fails the write like a full disk, and is
   // reported like one, instead of ending the checker.
   signal(SIGXFSZ, SIG_IGN);
-  if (options.fixLineEnds) return check::FixLineEnds(options.scripts);
+  if (options.fixLineEnds) {
+    int status = check::FixLineEnds(options.scripts, report);
+    return ReportWritten() ? status : Unreadable;
+  }
   if (options.scripts.empty()) options.scripts.push_back(DefaultScriptName);
   if (!options.svg.empty()) {
     if (options.scripts.size() != 1) {
       std::cerr << ProgramName << ": --svg draws one script\n";
       return Unreadable;
     }
-    return check::WritePassPicture(options.scripts[0], options.svg,
-                                   ColourWanted());
+    int status = check::WritePassPicture(OpenedName(options.scripts[0]),
+                                         options.svg, ColourWanted(), report);
+    return ReportWritten() ? status : Unreadable;
   }
 
   check::TextOptions text{options.quiet, ColourWanted()};
@@ -201,9 +206,9 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < options.scripts.size(); i++) {
     const std::string& script = options.scripts[i];
     if (i > 0 && !options.json && !options.quiet) report << '\n';
-    WarnAboutPlayerName(script);
+    const std::string opened = OpenedName(script);
     CheckStatus result =
-        options.json ? CheckAsJson(script) : CheckAsText(script, text);
+        options.json ? CheckAsJson(opened) : CheckAsText(opened, text);
     if (result > status) status = result;
     if (!ReportWritten()) return Unreadable;
   }

@@ -123,19 +123,16 @@ struct Join {
 // How much of the next pass is drawn: enough to see the first change of
 // pitch after the rewind, and at least a fifth of a pass.
 Join JoinOf(const std::vector<PassPicture::Bar>& bars,
-            const ScriptSummary& summary) {
+            const ScriptSummary& summary, uint64_t rewindLine) {
   Join join;
   join.rewindPitchHz = summary.rewindPitchHz;
+  // The last line that set the pitch, whether or not it waits: a TONE
+  // line of no wait at the end sets what sounds through the rewind.
+  join.rewindLine = rewindLine;
   uint64_t firstToneEnd = summary.passMs;
   for (const PassPicture::Bar& bar : bars) {
     if (bar.pitchHz) {
       firstToneEnd = bar.startMs + bar.lengthMs;
-      break;
-    }
-  }
-  for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
-    if (it->pitchHz) {
-      join.rewindLine = it->pitchLine;
       break;
     }
   }
@@ -144,26 +141,32 @@ Join JoinOf(const std::vector<PassPicture::Bar>& bars,
   return join;
 }
 
-// The pitch axis: the semitones from `low` to `high`, top to bottom.
+// The pitch axis: the semitones from `low` to `high`, top to bottom, kept
+// half a bar inside the frame so that a bar at either end stays within it.
 struct PitchAxis {
   double low = 57;  // A3, for a picture without a tone
   double high = 81;
   double Y(double pitchHz) const {
     double s = Semitones(pitchHz);
-    return PlotBottom - (s - low) / (high - low) * (PlotBottom - PlotTop);
+    double top = PlotTop + BarHeight / 2, bottom = PlotBottom - BarHeight / 2;
+    return bottom - (s - low) / (high - low) * (bottom - top);
   }
   double YOfSemitone(int s) const {
     return Y(HzA4 * std::exp2((s - 69) / 12.0));
   }
 };
 
-PitchAxis AxisFor(const std::vector<PassPicture::Bar>& bars) {
+// Every pitch drawn: the bars' and the one carried into the next pass.
+PitchAxis AxisFor(const std::vector<PassPicture::Bar>& bars, const Join& join) {
   double least = INFINITY, most = -INFINITY;
+  auto cover = [&](double pitchHz) {
+    least = std::min(least, Semitones(pitchHz));
+    most = std::max(most, Semitones(pitchHz));
+  };
   for (const PassPicture::Bar& bar : bars) {
-    if (!bar.pitchHz) continue;
-    least = std::min(least, Semitones(*bar.pitchHz));
-    most = std::max(most, Semitones(*bar.pitchHz));
+    if (bar.pitchHz) cover(*bar.pitchHz);
   }
+  if (join.lengthMs > 0 && join.rewindPitchHz) cover(*join.rewindPitchHz);
   PitchAxis axis;
   if (least > most) return axis;
   axis.low = std::floor(least) - 1;
@@ -213,6 +216,8 @@ class Drawing {
  private:
   void Bar(const PassPicture::Bar& bar, uint64_t startMs, uint64_t lengthMs,
            double pitchHz, bool joined);
+  std::string BarTitle(const PassPicture::Bar& bar, uint64_t startMs,
+                       uint64_t lengthMs, double pitchHz, bool joined) const;
 
   const PitchAxis& pitch_;
   const TimeAxis& time_;
@@ -291,13 +296,35 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
         "stroke-width=\"1.5\"/>\n",
         x, pitch_.Y(*lastPitchHz_), x, y, BarColour);
   }
+  std::string title = BarTitle(bar, startMs, lengthMs, pitchHz, joined);
+  // Within the frame: the narrowest bar at the very end ends at its edge.
+  const double width = std::max(endX - x, 0.5);
+  x = std::min(x, PlotRight - width);
+  body_ += Printf(
+      "<rect class=\"tone\" data-line=\"%llu\" data-pitch-line=\"%llu\" "
+      "data-pass=\"%d\" x=\"%.2f\" "
+      "y=\"%.2f\" "
+      "width=\"%.2f\" height=\"%g\" fill=\"%s\"%s><title>%s</title></rect>\n",
+      static_cast<unsigned long long>(bar.line),
+      static_cast<unsigned long long>(bar.pitchLine), joined ? 2 : 1, x,
+      y - BarHeight / 2, width, BarHeight, BarColour,
+      joined ? " fill-opacity=\"0.6\"" : "", Escaped(title).c_str());
+  lastPitchHz_ = pitchHz;
+  lastEndX_ = endX;
+}
+
+// The line, what it sounds, and its wait: the line's own, also for a bar
+// the picture's end cuts off.
+std::string Drawing::BarTitle(const PassPicture::Bar& bar, uint64_t startMs,
+                              uint64_t lengthMs, double pitchHz,
+                              bool joined) const {
   std::string what =
       bar.pitchLine == bar.line
           ? "sounds " + ToneText(pitchHz)
           : "holds " + ToneText(pitchHz) +
                 Printf(", set by line %llu",
                        static_cast<unsigned long long>(bar.pitchLine));
-  if (joined && bar.pitchLine != bar.line && bar.pitchLine > bar.line) {
+  if (joined && bar.pitchLine > bar.line) {
     what = "still sounds " + ToneText(pitchHz) +
            Printf(" from line %llu of the pass before",
                   static_cast<unsigned long long>(bar.pitchLine));
@@ -306,17 +333,12 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
       Printf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
       Visible(bar.text) + "\n" + what +
       Printf(" for %llu ms, %s to %s",
-             static_cast<unsigned long long>(lengthMs),
-             Seconds(startMs).c_str(), Seconds(startMs + lengthMs).c_str());
-  body_ += Printf(
-      "<rect class=\"tone\" data-line=\"%llu\" data-pass=\"%d\" x=\"%.2f\" "
-      "y=\"%.2f\" "
-      "width=\"%.2f\" height=\"%g\" fill=\"%s\"%s><title>%s</title></rect>\n",
-      static_cast<unsigned long long>(bar.line), joined ? 2 : 1, x,
-      y - BarHeight / 2, std::max(endX - x, 0.5), BarHeight, BarColour,
-      joined ? " fill-opacity=\"0.6\"" : "", Escaped(title).c_str());
-  lastPitchHz_ = pitchHz;
-  lastEndX_ = endX;
+             static_cast<unsigned long long>(bar.lengthMs),
+             Seconds(startMs).c_str(), Seconds(startMs + bar.lengthMs).c_str());
+  if (lengthMs < bar.lengthMs) {
+    title += "; drawn up to " + Seconds(startMs + lengthMs);
+  }
+  return title;
 }
 
 void Drawing::Bars(const std::vector<PassPicture::Bar>& bars, uint64_t offsetMs,
@@ -446,8 +468,8 @@ void PassPicture::Add(const LineReport& line) {
 
 std::string PassPicture::Svg(const ScriptSummary& summary,
                              const std::string& name) const {
-  Join join = JoinOf(bars_, summary);
-  PitchAxis pitch = AxisFor(bars_);
+  Join join = JoinOf(bars_, summary, pitchLine_);
+  PitchAxis pitch = AxisFor(bars_, join);
   TimeAxis time;
   time.endMs = std::max<uint64_t>(summary.passMs + join.lengthMs, 1);
   Drawing drawing(pitch, time);

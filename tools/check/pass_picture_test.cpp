@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ LineReport Tone(uint64_t number, double pitchHz, uint16_t waitMs) {
   line.action = Action::Tone;
   line.text = "TONE";
   line.pitchHz = pitchHz;
+  line.waitMs = waitMs;
+  return line;
+}
+
+LineReport Wait(uint64_t number, uint16_t waitMs) {
+  LineReport line;
+  line.number = number;
+  line.action = Action::Wait;
+  line.text = "WAIT";
   line.waitMs = waitMs;
   return line;
 }
@@ -108,6 +118,73 @@ TEST(PassPictureTest, AHugeScriptGivesABoundedPicture) {
   EXPECT_EQ(picture.Marks().size(), PassPicture::MaxMarks);
   std::string svg = picture.Svg(summary, "huge.ra");
   EXPECT_NE(svg.find("only the first"), std::string::npos);
+}
+
+// Each bar's line, line of its pitch, pass, x, y and width, as drawn.
+struct DrawnBar {
+  int line, pitchLine, pass;
+  double x, y, width;
+};
+
+std::vector<DrawnBar> DrawnBars(const std::string& svg) {
+  static const std::regex Bar(
+      "data-line=\"(\\d+)\" data-pitch-line=\"(\\d+)\" data-pass=\"(\\d)\" "
+      "x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([-0-9.]+)\"");
+  std::vector<DrawnBar> bars;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), Bar), end; it != end;
+       ++it) {
+    const std::smatch& m = *it;
+    bars.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
+                    std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
+  }
+  return bars;
+}
+
+// The pitch a pass ends on, set by a TONE line of no wait, sounds through
+// the rewind: the bars that carry it name that line and lie in the frame.
+TEST(PassPictureTest, APitchSetWithoutAWaitIsCarriedByItsLine) {
+  struct Case {
+    const char* label;
+    std::vector<LineReport> lines;
+    int carriedLine;  // the first bar of pass 2 holds its pitch
+  };
+  const std::vector<Case> cases = {
+      {"silence, then a high tone of no wait",
+       {Wait(1, 410), Tone(2, 3380.12, 0)},
+       2},
+      {"the last pitch below the others",
+       {Wait(1, 100), Tone(2, 1098.69, 100), Wait(3, 50), Tone(4, 656.32, 0)},
+       4},
+      {"the lowest and the highest pitch",
+       {Wait(1, 10), Tone(2, 19, 10), Tone(3, 20000, 0)},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<DrawnBar> bars =
+        DrawnBars(DrawPass(c.lines, SummaryOf(c.lines), "s.ra"));
+    auto carried = std::find_if(bars.begin(), bars.end(),
+                                [](const DrawnBar& b) { return b.pass == 2; });
+    ASSERT_NE(carried, bars.end());
+    EXPECT_EQ(carried->line, 1);
+    EXPECT_EQ(carried->pitchLine, c.carriedLine);
+    for (const DrawnBar& bar : bars) {
+      EXPECT_GE(bar.y, 56) << bar.line;                   // the frame's top
+      EXPECT_LE(bar.y + 8, 352) << bar.line;              // its bottom
+      EXPECT_GE(bar.x, 64) << bar.line;                   // its left
+      EXPECT_LE(bar.x + bar.width, 936.001) << bar.line;  // its right
+    }
+  }
+}
+
+TEST(PassPictureTest, ACutOffBarGivesItsLinesOwnWait) {
+  // The next pass is drawn up to the end of its first tone's wait or a
+  // fifth of the pass: the long second tone is cut off.
+  std::vector<LineReport> lines = {Tone(1, 440, 100), Tone(2, 880, 900)};
+  std::string svg = DrawPass(lines, SummaryOf(lines), "s.ra");
+  EXPECT_NE(svg.find("for 900 ms, 1.1 s to 2 s; drawn up to 1.2 s"),
+            std::string::npos)
+      << svg;
 }
 
 }  // namespace

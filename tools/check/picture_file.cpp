@@ -1,10 +1,13 @@
 #include "picture_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 
+#include "output_file.h"
 #include "pass_picture.h"
-#include "replace_file.h"
 #include "script_check.h"
 #include "text_output.h"
 #include "warnings.h"
@@ -13,34 +16,43 @@ namespace check {
 
 namespace {
 
-void Complain(const std::string& name, const std::string& reason) {
-  std::cout.flush();
+void Complain(std::ostream& warnings, const std::string& name,
+              const std::string& reason) {
+  warnings.flush();
   std::cerr << "tonescript-check: " << name << ": " << reason << '\n';
 }
 
-bool WritePicture(const std::string& output, const std::string& svg) {
-  if (output == "-") {
-    std::cout << svg;
-    std::cout.flush();
-    if (std::cout) return true;
-    Complain("standard output", "cannot write the picture");
-    return false;
+// Never over the script itself: with one operand the script is the
+// default page.ra, which may well be the name given for the picture.
+bool WritePicture(const std::string& output, const std::string& svg,
+                  const std::string& script, std::ostream& warnings) {
+  std::string message;
+  if (tools::WriteWholeOutput(output, svg, {script}, &message, "script") ==
+      tools::WriteResult::Written) {
+    return true;
   }
-  ReplaceResult result = ReplaceFile(output, svg);
-  if (result.error == 0) return true;
-  Complain(output,
-           "cannot " + result.step + ": " + std::strerror(result.error));
+  warnings.flush();
+  std::cerr << "tonescript-check: " << message << '\n';
   return false;
+}
+
+// "-", /dev/stdout, or the terminal the report goes to.
+bool GoesToStandardOutput(const std::string& output) {
+  if (output == tools::StandardOutputName) return true;
+  struct stat out, standard;
+  return stat(output.c_str(), &out) == 0 &&
+         fstat(STDOUT_FILENO, &standard) == 0 &&
+         out.st_dev == standard.st_dev && out.st_ino == standard.st_ino;
 }
 
 }  // namespace
 
 int WritePassPicture(const std::string& script, const std::string& output,
-                     bool colour) {
-  // The picture goes to standard output for "-": the warnings then go
-  // nowhere, so as not to mix text into the document.
+                     bool colour, std::ostream& warnings) {
+  // When the picture goes where the report does, the warnings go nowhere,
+  // so as not to mix text into the document.
   std::ostream null(nullptr);
-  TextReport report(output == "-" ? null : std::cout, script,
+  TextReport report(GoesToStandardOutput(output) ? null : warnings, script,
                     TextOptions{true, colour});
   PassPicture picture;
   CheckResult result = CheckScript(script, [&](const LineReport& line) {
@@ -48,10 +60,13 @@ int WritePassPicture(const std::string& script, const std::string& output,
     picture.Add(line);
   });
   if (result.error != 0) {
-    Complain(script, std::strerror(result.error));
+    Complain(warnings, script, std::strerror(result.error));
     return 2;
   }
-  if (!WritePicture(output, picture.Svg(result.summary, script))) return 2;
+  if (!WritePicture(output, picture.Svg(result.summary, script), script,
+                    warnings)) {
+    return 2;
+  }
   return CountedWarnings(result.summary) > 0 ? 1 : 0;
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "length_check.h"
-#include "output_target.h"
+#include "output_file.h"
 #include "platform/core_calls.h"
 #include "player_script_name.h"
-#include "removal_on_signals.h"
 #include "render/render_session.h"
 #include "render/square_source.h"
 #include "render_options.h"
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
         stderr, "tonescript-render: %s\n",
         tools::PlayerScriptNameWarning(options.script, opened).c_str());
   }
-  if (!render::OutputIsNotScript(options.output, opened, &message)) {
+  if (!tools::OutputIsNoInput(options.output, {opened}, &message, "script")) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
     return BadUsage;
   }
@@ -51,7 +50,6 @@ int main(int argc, char** argv) {
     return BadUsage;
   }
   static render::WavWriter output;
-  render::RemoveOnEndingSignals(output.TemporaryPath());
   if (!output.Create(options.output, options.rate, &message)) {
     std::fprintf(stderr, "tonescript-render: %s\n", message.c_str());
     return Failed;

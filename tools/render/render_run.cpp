@@ -66,6 +66,12 @@ void NoteFileFailure(const char* operation, int error) {
 
 void FinishRender() {
   if (run->output == nullptr) EndTimingRun(true);
+  if (run->session->End() == RenderEnd::TimelessPitchChanges) {
+    FailRender(run->script +
+               ": a pass through the script takes no time and changes the "
+               "pitch, so the player changes it as fast as the processor "
+               "runs: no length of that can be rendered");
+  }
   if (!run->session->Finish()) {
     FailRender("cannot write " + run->output->Path() + ": " +
                run->output->WriteError());

@@ -2,9 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,18 +13,6 @@
 namespace render {
 
 namespace {
-
-std::string SystemError(const std::string& shown) {
-  return "cannot write " + shown + ": " + std::strerror(errno);
-}
-
-// mkstemp creates the file for its owner only; the finished file gets the
-// permissions any new file of the user gets.
-void UsualPermissions(int descriptor) {
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-}
 
 std::string HoldingFolder() {
   const char* folder = std::getenv("TMPDIR");
@@ -39,21 +25,10 @@ int UnnamedFile(const std::string& folder) {
   if (descriptor >= 0) return descriptor;
   // A file system without O_TMPFILE: a name removed at once.
   std::string pattern = folder + "/tonescript-render-XXXXXX";
-  EndingSignalsHeld held;
+  tools::EndingSignalsHeld held;
   descriptor = mkstemp(pattern.data());
   if (descriptor >= 0) unlink(pattern.c_str());
   return descriptor;
-}
-
-bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -62,11 +37,13 @@ WavWriter::~WavWriter() { Discard(); }
 
 bool WavWriter::Create(const std::string& path, uint32_t rate,
                        std::string* error) {
-  if (!OpenOutputTarget(path, &target_, error)) return false;
-  const bool created = target_.kind == OutputKind::ReplacedFile
-                           ? CreateTemporaryFile(error)
-                           : CreateHoldingFile(error);
-  if (!created) return false;
+  if (!output_.Open(path, error)) return false;
+  if (output_.Kind() == tools::OutputKind::ReplacedFile) {
+    descriptor_ = output_.Descriptor();
+  } else if (!CreateHoldingFile(error)) {
+    Discard();
+    return false;
+  }
   SF_INFO info;
   std::memset(&info, 0, sizeof info);
   info.samplerate = static_cast<int>(rate);
@@ -86,25 +63,6 @@ bool WavWriter::Create(const std::string& path, uint32_t rate,
   return true;
 }
 
-bool WavWriter::CreateTemporaryFile(std::string* error) {
-  const std::string pattern = TemporaryPattern(target_.finalPath, NAME_MAX);
-  if (pattern.size() >= sizeof temporaryPath_) {
-    *error = "cannot write " + Path() + ": the name is too long";
-    return false;
-  }
-  // The name is in the buffer exactly while the file exists.
-  EndingSignalsHeld held;
-  std::memcpy(temporaryPath_, pattern.c_str(), pattern.size() + 1);
-  descriptor_ = mkstemp(temporaryPath_);
-  if (descriptor_ < 0) {
-    *error = SystemError(Path());
-    temporaryPath_[0] = '\0';
-    return false;
-  }
-  UsualPermissions(descriptor_);
-  return true;
-}
-
 bool WavWriter::CreateHoldingFile(std::string* error) {
   const std::string folder = HoldingFolder();
   descriptor_ = UnnamedFile(folder);
@@ -113,6 +71,7 @@ bool WavWriter::CreateHoldingFile(std::string* error) {
              folder + ": " + std::strerror(errno);
     return false;
   }
+  holding_ = true;
   return true;
 }
 
@@ -143,31 +102,20 @@ bool WavWriter::Commit(std::string* error) {
     Discard();
     return false;
   }
-  if (target_.kind == OutputKind::InPlace) {
-    bool copied = CopyToTarget(error);
-    Discard();
-    return copied;
-  }
-  if (close(descriptor_) != 0) {
-    descriptor_ = -1;
-    *error = SystemError(Path());
+  if (holding_ && !CopyToTarget(error)) {
     Discard();
     return false;
   }
+  if (holding_) close(descriptor_);
   descriptor_ = -1;
-  EndingSignalsHeld held;
-  if (rename(temporaryPath_, target_.finalPath.c_str()) != 0) {
-    *error = SystemError(Path());
-    Discard();
-    return false;
-  }
-  temporaryPath_[0] = '\0';
-  return true;
+  holding_ = false;
+  return output_.Commit(error) == tools::CommitResult::Committed;
 }
 
 bool WavWriter::CopyToTarget(std::string* error) {
   if (lseek(descriptor_, 0, SEEK_SET) != 0) {
-    *error = SystemError(Path());
+    *error = "cannot write " + Path() +
+             ": cannot read the held render: " + std::strerror(errno);
     return false;
   }
   std::vector<char> buffer(1 << 16);
@@ -179,37 +127,19 @@ bool WavWriter::CopyToTarget(std::string* error) {
                ": cannot read the held render: " + std::strerror(errno);
       return false;
     }
-    if (count == 0) break;
-    if (!WriteAll(target_.descriptor, buffer.data(),
-                  static_cast<std::size_t>(count))) {
-      *error = SystemError(Path());
+    if (count == 0) return true;
+    if (!output_.Write(buffer.data(), static_cast<std::size_t>(count), error)) {
       return false;
     }
   }
-  // Standard output stays open for the rest of the process; a device or
-  // FIFO opened here reports a failed close.
-  if (target_.descriptor != STDOUT_FILENO) {
-    const int descriptor = target_.descriptor;
-    target_.descriptor = -1;
-    if (close(descriptor) != 0) {
-      *error = SystemError(Path());
-      return false;
-    }
-  }
-  return true;
 }
 
 void WavWriter::Discard() {
   Close();
-  if (descriptor_ >= 0) close(descriptor_);
+  if (holding_ && descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
-  if (target_.descriptor >= 0 && target_.descriptor != STDOUT_FILENO) {
-    close(target_.descriptor);
-  }
-  target_.descriptor = -1;
-  EndingSignalsHeld held;
-  if (temporaryPath_[0] != '\0') unlink(temporaryPath_);
-  temporaryPath_[0] = '\0';
+  holding_ = false;
+  output_.Discard();
 }
 
 void WavWriter::Close() {

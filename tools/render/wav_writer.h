@@ -1,9 +1,10 @@
-// The output file.  A regular file is written under a temporary name next
-// to the final one and renamed only when complete, so that a failed or
-// interrupted render never leaves a half-written file under the name the
-// user gave.  Standard output, a device or a FIFO is written in place: the
-// render is held in an unnamed temporary file until it is complete, then
-// copied there with the header's exact sizes.
+// The output file, written the tools' one safe way (output_file.h).  A
+// regular file is written under a temporary name next to the final one and
+// renamed only when complete, so that a failed or interrupted render never
+// leaves a half-written file under the name the user gave.  Standard
+// output, a device or a FIFO is written in place: the render is held in an
+// unnamed temporary file until it is complete, then copied there with the
+// header's exact sizes.
 #pragma once
 
 #include <sndfile.h>
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output_target.h"
+#include "output_file.h"
 #include "render/render_session.h"
 
 namespace render {
@@ -27,7 +28,7 @@ class WavWriter : public SampleSink {
   WavWriter& operator=(const WavWriter&) = delete;
   ~WavWriter() override;
 
-  // Opens the output (OpenOutputTarget) and creates the file the samples
+  // Opens the output (tools::OutputFile) and creates the file the samples
   // go to.  False with `error` set when the output cannot be written.
   bool Create(const std::string& path, uint32_t rate, std::string* error);
 
@@ -41,27 +42,23 @@ class WavWriter : public SampleSink {
   void Discard();
 
   // The output as messages name it.
-  const std::string& Path() const { return target_.shownName; }
+  const std::string& Path() const { return output_.ShownName(); }
 
   // Why the last Write failed.
   std::string WriteError() const;
 
-  // The temporary file's name (empty when there is none), kept in a fixed
-  // buffer so that a signal handler may remove the file.
-  const char* TemporaryPath() const { return temporaryPath_; }
-
  private:
-  bool CreateTemporaryFile(std::string* error);
   bool CreateHoldingFile(std::string* error);
   bool CopyToTarget(std::string* error);
   void Close();
 
-  OutputTarget target_;
-  // The file libsndfile writes: the temporary file or the holding file.
+  tools::OutputFile output_;
+  // The file libsndfile writes: the output's temporary file or the holding
+  // file.
   int descriptor_ = -1;
+  bool holding_ = false;
   int64_t frames_ = 0;
   bool tooLong_ = false;
-  char temporaryPath_[4096] = {};
   SNDFILE* file_ = nullptr;
 };
 

@@ -1,15 +1,19 @@
 #include "removal_on_signals.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
 
-namespace render {
+namespace tools {
 
 namespace {
 
-const char* pathToRemove = nullptr;
+// Read by the handler: a fixed buffer, changed only with the signals held.
+char fileToRemove[PATH_MAX] = {};
+bool installed = false;
 
 // The signals whose default action ends the process (SIGKILL cannot be
 // caught).  The faults are among them: a crash removes the file too.
@@ -36,17 +40,16 @@ sigset_t EndingSignals() {
 // returns, then ends the process as if no handler had been there.
 void RemoveAndEnd(int signalNumber) {
   const int savedErrno = errno;
-  if (pathToRemove != nullptr && pathToRemove[0] != '\0') {
-    unlink(pathToRemove);
-  }
+  if (fileToRemove[0] != '\0') unlink(fileToRemove);
   raise(signalNumber);
   errno = savedErrno;
 }
 
 }  // namespace
 
-void RemoveOnEndingSignals(const char* path) {
-  pathToRemove = path;
+void RemoveOnEndingSignals() {
+  if (installed) return;
+  installed = true;
   const sigset_t ending = EndingSignals();
   struct sigaction action = {};
   action.sa_handler = RemoveAndEnd;
@@ -61,6 +64,15 @@ void RemoveOnEndingSignals(const char* path) {
   }
 }
 
+bool NameFileToRemove(const std::string& path) {
+  if (path.size() >= sizeof fileToRemove) {
+    fileToRemove[0] = '\0';
+    return false;
+  }
+  std::memcpy(fileToRemove, path.c_str(), path.size() + 1);
+  return true;
+}
+
 EndingSignalsHeld::EndingSignalsHeld() {
   const sigset_t ending = EndingSignals();
   sigprocmask(SIG_BLOCK, &ending, &before_);
@@ -70,4 +82,4 @@ EndingSignalsHeld::~EndingSignalsHeld() {
   sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
-}  // namespace render
+}  // namespace tools

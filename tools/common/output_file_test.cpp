@@ -1,0 +1,238 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scratch_directory.h"
+
+namespace {
+
+TEST(TemporaryPattern, StaysWithinTheLongestNameAFolderTakes) {
+  const std::string e = "\xC3\xA9";  // a two-byte character
+  struct Case {
+    std::string path;
+    std::size_t nameMax;
+    std::string pattern;
+  };
+  const std::vector<Case> cases = {
+      {"out.wav", 255, "out.wav.part-XXXXXX"},
+      {"a/b/out.wav", 255, "a/b/out.wav.part-XXXXXX"},
+      {"/out.wav", 255, "/out.wav.part-XXXXXX"},
+      {"a/" + std::string(243, 'n'), 255,
+       "a/" + std::string(243, 'n') + ".part-XXXXXX"},
+      {"a/" + std::string(244, 'n'), 255,
+       "a/" + std::string(243, 'n') + ".part-XXXXXX"},
+      {std::string(255, 'n'), 255, std::string(243, 'n') + ".part-XXXXXX"},
+      // Cut before a character, not inside it.
+      {std::string(8, 'n') + e + "x", 21, std::string(8, 'n') + ".part-XXXXXX"},
+      {std::string(8, 'n') + e, 22, std::string(8, 'n') + e + ".part-XXXXXX"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tools::TemporaryPattern(c.path, c.nameMax), c.pattern)
+        << c.path.size() << " bytes, at most " << c.nameMax;
+  }
+}
+
+TEST(OutputIsNoInput, TheSameFileByAnyNameIsRefused) {
+  testing_support::ScratchDirectory scratch("tonescript-output");
+  const std::string script = scratch.Write("TONE 440 1\r\n", "s.ra");
+  scratch.Write("TONE 440 1\r\n", "other.ra");
+  ASSERT_EQ(link(script.c_str(), scratch.Path("hard.ra").c_str()), 0);
+  ASSERT_EQ(symlink("s.ra", scratch.Path("soft.ra").c_str()), 0);
+  struct Case {
+    std::string output;
+    bool refused;
+  };
+  const int scriptDescriptor = open(script.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(scriptDescriptor, 0);
+  const std::string byDescriptor =
+      "/dev/fd/" + std::to_string(scriptDescriptor);
+  const std::vector<Case> cases = {
+      {script, true},
+      {byDescriptor, true},
+      {"/dev/null", false},
+      {scratch.Path("./s.ra"), true},
+      {scratch.Path("hard.ra"), true},
+      {scratch.Path("soft.ra"), true},
+      {scratch.Path("other.ra"), false},
+      {scratch.Path("new.wav"), false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(!tools::OutputIsNoInput(c.output, {script}, &error, "script"),
+              c.refused)
+        << c.output;
+    if (c.refused) {
+      EXPECT_NE(error.find("is the script"), std::string::npos) << error;
+    }
+  }
+  close(scriptDescriptor);
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class OutputFileTest : public testing::Test {
+ protected:
+  // A reader gone from a pipe fails the write instead of ending the test.
+  static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+
+  testing_support::ScratchDirectory scratch_{"tonescript-output"};
+};
+
+TEST_F(OutputFileTest, EachKindOfNameLeadsWhereItShould) {
+  scratch_.Write("old", "real.txt");
+  ASSERT_EQ(symlink("real.txt", scratch_.Path("link").c_str()), 0);
+  ASSERT_EQ(symlink("missing.txt", scratch_.Path("dangling").c_str()), 0);
+  ASSERT_EQ(mkdir(scratch_.Path("folder").c_str(), 0755), 0);
+  struct Case {
+    const char* label;
+    std::string output;
+    std::string written;  // the file that holds the text afterwards
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"a new name",
+       "new.txt",
+       "new.txt",
+       {"dangling", "folder", "link", "new.txt", "real.txt"}},
+      {"a regular file",
+       "real.txt",
+       "real.txt",
+       {"dangling", "folder", "link", "new.txt", "real.txt"}},
+      {"a symbolic link",
+       "link",
+       "real.txt",
+       {"dangling", "folder", "link", "new.txt", "real.txt"}},
+      {"a dangling link",
+       "dangling",
+       "missing.txt",
+       {"dangling", "folder", "link", "missing.txt", "new.txt", "real.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string message;
+    EXPECT_EQ(
+        tools::WriteWholeOutput(scratch_.Path(c.output), c.label, {}, &message),
+        tools::WriteResult::Written)
+        << message;
+    EXPECT_EQ(Contents(scratch_.Path(c.written)), c.label);
+    std::vector<std::string> names = scratch_.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+  }
+  struct stat link;
+  ASSERT_EQ(lstat(scratch_.Path("link").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  std::string message;
+  EXPECT_EQ(tools::WriteWholeOutput(scratch_.Path("folder"), "x", {}, &message),
+            tools::WriteResult::Failed);
+  EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
+}
+
+TEST_F(OutputFileTest, ADescriptorNameIsWrittenInPlace) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string message;
+  EXPECT_EQ(tools::WriteWholeOutput("/dev/fd/" + std::to_string(ends[1]),
+                                    "through", {}, &message),
+            tools::WriteResult::Written)
+      << message;
+  char got[16] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 7);
+  EXPECT_STREQ(got, "through");
+  // Written to a pipe nobody reads any more: a failure, said.
+  close(ends[0]);
+  EXPECT_EQ(tools::WriteWholeOutput("/dev/fd/" + std::to_string(ends[1]), "x",
+                                    {}, &message),
+            tools::WriteResult::Failed);
+  EXPECT_NE(message.find("Broken pipe"), std::string::npos) << message;
+  close(ends[1]);
+  EXPECT_EQ(tools::WriteWholeOutput("/dev/fd/" + std::to_string(ends[1]), "x",
+                                    {}, &message),
+            tools::WriteResult::Failed);
+  EXPECT_NE(message.find("is closed"), std::string::npos) << message;
+}
+
+TEST_F(OutputFileTest, AFifoIsWrittenInPlace) {
+  const std::string fifo = scratch_.Path("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Contents(fifo); });
+  std::string message;
+  EXPECT_EQ(tools::WriteWholeOutput(fifo, "to the reader", {}, &message),
+            tools::WriteResult::Written)
+      << message;
+  reader.join();
+  EXPECT_EQ(got, "to the reader");
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.fifo"});
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndAttributes) {
+  const std::string path = scratch_.Write("old", "kept.txt");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const bool attributes =
+      setxattr(path.c_str(), "user.origin", "here", 4, 0) == 0;
+  std::string message;
+  ASSERT_EQ(tools::WriteWholeOutput(path, "new", {}, &message),
+            tools::WriteResult::Written)
+      << message;
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (attributes) {
+    char value[8] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "here");
+  }
+}
+
+TEST_F(OutputFileTest, ARewriteTakesTheNameOnlyWhileTheFileIsUnchanged) {
+  const std::string path = scratch_.Write("read", "script.ra");
+  struct stat read;
+  ASSERT_EQ(stat(path.c_str(), &read), 0);
+  for (bool changed : {true, false}) {
+    SCOPED_TRACE(changed ? "changed" : "unchanged");
+    tools::OutputFile output;
+    std::string message;
+    ASSERT_TRUE(output.Open(path, &message)) << message;
+    ASSERT_TRUE(output.Write("rewritten", 9, &message)) << message;
+    if (changed) std::ofstream(path, std::ios::app) << " and appended";
+    EXPECT_EQ(
+        output.CommitIfUnchanged(tools::StampOf(read), &message),
+        changed ? tools::CommitResult::Changed : tools::CommitResult::Committed)
+        << message;
+    EXPECT_EQ(Contents(path), changed ? "read and appended" : "rewritten");
+    EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"script.ra"});
+    ASSERT_EQ(stat(path.c_str(), &read), 0);
+  }
+}
+
+TEST_F(OutputFileTest, DiscardLeavesTheOldFileAndNothingElse) {
+  const std::string path = scratch_.Write("old", "out.txt");
+  tools::OutputFile output;
+  std::string message;
+  ASSERT_TRUE(output.Open(path, &message)) << message;
+  ASSERT_TRUE(output.Write("half", 4, &message));
+  EXPECT_EQ(scratch_.Names().size(), 2u);
+  output.Discard();
+  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.txt"});
+}
+
+}  // namespace
