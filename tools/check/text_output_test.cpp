@@ -45,10 +45,10 @@ TEST(TextReportTest, ShowsTheLineItsFieldsWhatItDoesAndItsWarnings) {
 TEST(TextReportTest, DescribesEachAction) {
   LineReport line;
   EXPECT_EQ(DescribeAction(line), "does nothing");
-  line.action = Action::Wait;
+  line.action = WaitCommand;
   line.waitMs = 4;
   EXPECT_EQ(DescribeAction(line), "wait: 4 ms");
-  line.action = Action::Tone;
+  line.action = ToneCommand;
   line.frequency = 18;
   line.waitMs = 50;
   EXPECT_EQ(DescribeAction(line),
