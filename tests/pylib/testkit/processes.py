@@ -8,6 +8,11 @@ import threading
 import time
 
 
+# An ordinary user's id, nobody's: root runs a program as it to see what a
+# user without privileges sees.
+NOBODY = 65534
+
+
 def holds_open(pid, path):
     """True when process `pid` has the file `path` open right now."""
     target = os.path.realpath(path)
