@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,16 +126,21 @@ struct DrawnBar {
   double x, y, width;
 };
 
+// Every tone bar of the picture, as its attributes give it.  (Read with
+// sscanf, not std::regex, which GCC 12's sanitizer build warns about.)
 std::vector<DrawnBar> DrawnBars(const std::string& svg) {
-  static const std::regex Bar(
-      "data-line=\"(\\d+)\" data-pitch-line=\"(\\d+)\" data-pass=\"(\\d)\" "
-      "x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([-0-9.]+)\"");
+  const std::string attributes = "data-line=\"";
   std::vector<DrawnBar> bars;
-  for (std::sregex_iterator it(svg.begin(), svg.end(), Bar), end; it != end;
-       ++it) {
-    const std::smatch& m = *it;
-    bars.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
-                    std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
+  for (std::size_t at = svg.find(attributes); at != std::string::npos;
+       at = svg.find(attributes, at + 1)) {
+    DrawnBar bar;
+    if (std::sscanf(svg.c_str() + at,
+                    "data-line=\"%d\" data-pitch-line=\"%d\" data-pass=\"%1d\" "
+                    "x=\"%lf\" y=\"%lf\" width=\"%lf\"",
+                    &bar.line, &bar.pitchLine, &bar.pass, &bar.x, &bar.y,
+                    &bar.width) == 6) {
+      bars.push_back(bar);
+    }
   }
   return bars;
 }
