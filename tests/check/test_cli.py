@@ -313,5 +313,39 @@ class FileNameTest(CheckTestCase):
                     self.assertNotIn(raw, out + err)
 
 
+class OpenedNameTest(CheckTestCase):
+    """The checker reads the file the player reads for a name, and names
+    that file, not the name typed, wherever it names the script."""
+
+    def test_the_file_opened_is_the_one_named(self):
+        self.write("page.ra", WARNED)
+        svg = os.path.join(self.dir, "p.svg")
+        cases = [
+            ("an error line", ["-q", " missing.ra x"], "err",
+             "tonescript-check: missing.ra: No such file"),
+            ("a warning line", ["-q", "page.ra x"], "out", "page.ra:1:6: "),
+            ("the JSON file", ["--json", "page.ra x"], "out",
+             '"file": "page.ra"'),
+            ("the picture's warnings", ["--svg", svg, "page.ra x"], "out",
+             "page.ra:1:6: "),
+        ]
+        for what, args, stream, expected in cases:
+            with self.subTest(what):
+                _, out, err = self.check(*args)
+                self.assertIn(expected, out if stream == "out" else err)
+                self.assertNotIn("page.ra x:", out)
+                self.assertNotIn('"page.ra x"', out)
+                self.assertNotIn(" missing.ra x:", err)
+        with open(svg) as f:
+            self.assertNotIn("page.ra x", f.read())
+
+    def test_a_name_that_starts_with_a_dash_follows_two_dashes(self):
+        self.write("-night.ra", WARNED)
+        self.assertEqual(self.check("-q", "--", "-night.ra")[0], 1)
+        status, _, err = self.check("--svg=-night.svg", "--", "-night.ra")
+        self.assertEqual((status, err), (1, ""))
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "-night.svg")))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -6,9 +6,12 @@ run the checker as the user nobody when the tests run as root."""
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
+import threading
+import time
 import unittest
 
 from testkit.paths import CHECK
@@ -21,7 +24,9 @@ UNIX = b"TONE 440 50\nWAIT 100\n"
 DOS = b"TONE 440 50\r\nWAIT 100\r\n"
 
 
-class FixLineEndsTest(unittest.TestCase):
+class ScratchCase(unittest.TestCase):
+    """A scratch folder of scripts and the fix run in it."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-fix-")
         self.addCleanup(self.remove_scratch)
@@ -58,6 +63,8 @@ class FixLineEndsTest(unittest.TestCase):
     def folder_entries(self, folder=""):
         return sorted(os.listdir(self.path(folder) if folder else self.dir))
 
+
+class FixLineEndsTest(ScratchCase):
     def test_rewrites_each_lf_without_cr_and_nothing_else(self):
         cases = [
             ("unix", UNIX, DOS),
@@ -184,6 +191,122 @@ class FixLineEndsTest(unittest.TestCase):
         p = subprocess.run([CHECK, "-q", "page.ra"], cwd=self.dir,
                            capture_output=True, timeout=60)
         self.assertEqual((p.returncode, p.stdout), (0, b""))
+
+
+class Appender:
+    """Another program that appends numbered lines to a file, each with an
+    open, a write and a close, as a logger or `echo >>` does, every `pause`
+    seconds, until stopped."""
+
+    def __init__(self, path, pause):
+        self.path = path
+        self.pause = pause
+        self.count = 0
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+        self.thread.start()
+
+    def run(self):
+        while not self.done.is_set():
+            with open(self.path, "ab") as f:
+                f.write(b"REM appended %d\n" % self.count)
+            self.count += 1
+            time.sleep(self.pause)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+
+
+class ConcurrentChangeTest(ScratchCase):
+    """A script another program writes while it is rewritten: the rewrite
+    takes the name only while the script is the one it read."""
+
+    def test_nothing_another_program_appends_is_lost(self):
+        lines = b"TONE 440 10\nWAIT 5\n" * 5000
+        outcomes = []
+        # A logger's pace, then as fast as it can: the fix may give up,
+        # saying so, but never loses a line.
+        for pause in (0.01, 0.01, 0.01, 0.002, 0):
+            with self.subTest(pause=pause):
+                self.write("log.ra", lines)
+                appender = Appender(self.path("log.ra"), pause)
+                try:
+                    time.sleep(0.02)
+                    status, out, err = self.fix("log.ra")
+                finally:
+                    appender.stop()
+                data = self.read("log.ra")
+                numbers = {int(line.split()[2]) for line in
+                           data.replace(b"\r", b"").split(b"\n")
+                           if line.startswith(b"REM appended")}
+                self.assertEqual(numbers, set(range(appender.count)))
+                self.assertTrue(data.startswith(lines.replace(b"\n", b"\r\n"))
+                                if status == 0 else data.startswith(lines))
+                if status == 0:
+                    self.assertIn("made CR LF", out)
+                else:
+                    self.assertEqual(status, 2)
+                    self.assertIn("kept changing it", err)
+                    self.assertIn("left as that program left it", err)
+                self.assertEqual(self.folder_entries(), ["log.ra"])
+                outcomes.append(status)
+        # At a logger's pace it gets through.
+        self.assertIn(0, outcomes[:3])
+
+    def test_two_fixes_at_once_convert_it_once(self):
+        """A double click: both say what they found, and the script is
+        converted whole, once."""
+        lines = b"TONE 440 10\nWAIT 5\n" * 200000
+        for run in range(3):
+            with self.subTest(run=run):
+                self.write("twice.ra", lines)
+                fixes = [subprocess.Popen([CHECK, "--fix-line-ends",
+                                           "twice.ra"], cwd=self.dir,
+                                          stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE)
+                         for _ in range(2)]
+                results = [(p.wait(60), p.stdout.read().decode(),
+                            p.stderr.read().decode()) for p in fixes]
+                for p in fixes:
+                    p.stdout.close()
+                    p.stderr.close()
+                self.assertEqual([r[0] for r in results], [0, 0], results)
+                self.assertEqual(self.read("twice.ra"),
+                                 lines.replace(b"\n", b"\r\n"))
+                self.assertEqual(self.folder_entries(), ["twice.ra"])
+
+
+class InterruptedFixTest(ScratchCase):
+    """An ending signal at any point of a large fix leaves nothing behind,
+    and the script whole: as it was, or fully converted."""
+
+    def test_a_signal_at_any_point(self):
+        lines = b"TONE 440 10\nWAIT 5\n" * 1500000
+        fixed = lines.replace(b"\n", b"\r\n")
+        ended = set()
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for delay in (0.0, 0.02, 0.05, 0.1, 0.2, 0.4):
+                name = signal.Signals(signal_number).name
+                with self.subTest(signal=name, delay=delay):
+                    self.write("big.ra", lines)
+                    p = subprocess.Popen([CHECK, "--fix-line-ends", "big.ra"],
+                                         cwd=self.dir,
+                                         stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE)
+                    time.sleep(delay)
+                    p.send_signal(signal_number)
+                    _, err = p.communicate(timeout=60)
+                    self.assertIn(p.returncode, (0, -signal_number), err)
+                    data = self.read("big.ra")
+                    self.assertIn(data, (lines, fixed))
+                    self.assertEqual(self.folder_entries(), ["big.ra"])
+                    if p.returncode != 0:
+                        ended.add(delay)
+        # The signal came while it worked, not only after it was done.
+        self.assertTrue(ended)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@ bars where the tones sound, at their pitch, with their lines on hover, the
 silence left empty, the warnings marked, and any name or byte kept from
 breaking the document."""
 
+import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -153,6 +155,69 @@ class PictureTest(unittest.TestCase):
                 self.assertEqual(p.returncode, 2)
                 self.assertIn(message, p.stderr.decode())
                 self.assertEqual(os.listdir(self.dir), [])
+
+    def carried_bars_hold(self, script):
+        """Draws `script` and checks its bars against the checker's own
+        reading (--json): each bar names the line that set its pitch, also
+        across the rewind, lies within the frame, and a higher pitch is
+        drawn higher."""
+        p = subprocess.run([CHECK, "--json", script], cwd=self.dir,
+                           capture_output=True, timeout=60)
+        lines = json.loads(p.stdout)["lines"]
+        pitch_of = {l["line"]: l["pitch_hz"] for l in lines
+                    if l.get("pitch_hz") is not None}
+        self.draw(script)
+        root = self.picture()
+        frame_top, frame_bottom, frame_left, frame_right = 56, 352, 64, 936
+        last_set = max(pitch_of) if pitch_of else None
+        heights = []
+        for bar in self.bars(root):
+            line = int(bar.get("data-line"))
+            setter = int(bar.get("data-pitch-line"))
+            before = [n for n in pitch_of if n <= line]
+            if bar.get("data-pass") == "2" and not before:
+                expected = last_set
+                self.assertIn(f"from line {expected} of the pass before",
+                              title_of(bar))
+            else:
+                expected = max(before)
+            self.assertEqual(setter, expected, title_of(bar))
+            x, y = float(bar.get("x")), float(bar.get("y"))
+            width, height = float(bar.get("width")), float(bar.get("height"))
+            self.assertGreaterEqual(y, frame_top)
+            self.assertLessEqual(y + height, frame_bottom)
+            self.assertGreaterEqual(x, frame_left)
+            self.assertLessEqual(x + width, frame_right + 0.01)
+            heights.append((pitch_of[setter], y))
+        heights.sort()
+        for (low, low_y), (high, high_y) in zip(heights, heights[1:]):
+            if high > low:
+                self.assertLess(high_y, low_y, (low, high))
+
+    def test_the_pitch_carried_across_the_rewind(self):
+        for name, lines in [
+                ("silence, then a tone of no wait", ("WAIT 41", "TONE 3375 0")),
+                ("the last tone lower and of no wait",
+                 ("WAIT 10", "TONE 1098 10", "WAIT 5", "TONE 656 0"))]:
+            with self.subTest(name):
+                script = self.write("s.ra", b"".join(
+                    line.encode() + b"\r\n" for line in lines))
+                self.carried_bars_hold(script)
+
+    def test_random_scripts_against_the_checkers_own_reading(self):
+        chance = random.Random(18)
+        for number in range(150):
+            lines = []
+            for _ in range(chance.randint(1, 8)):
+                wait = chance.choice([0, 0, 1, 5, 10, 41, 300])
+                if chance.random() < 0.6:
+                    lines.append(f"TONE {chance.randint(19, 20000)} {wait}")
+                else:
+                    lines.append(f"WAIT {wait}")
+            with self.subTest(number=number, script=lines):
+                script = self.write("r.ra", b"".join(
+                    line.encode() + b"\r\n" for line in lines))
+                self.carried_bars_hold(script)
 
     def test_the_picture_replaces_an_old_one_whole(self):
         self.write("pass.svg", b"old")

@@ -93,8 +93,14 @@ Attempt TryFix(const std::string& script, size_t* changed,
   std::string fixed = WithCrLfLineEnds(read.text, changed);
   if (*changed == 0) return Attempt::AlreadyCrLf;
   tools::OutputFile output;
-  if (!output.Open(script, reason) ||
-      !output.Write(fixed.data(), fixed.size(), reason)) {
+  if (!output.Open(script, reason)) return Attempt::Refused;
+  if (output.Kind() != tools::OutputKind::ReplacedFile) {
+    *reason = script +
+              ": names a descriptor, not a file, so it cannot be rewritten "
+              "in place";
+    return Attempt::Refused;
+  }
+  if (!output.Write(fixed.data(), fixed.size(), reason)) {
     return Attempt::Refused;
   }
   switch (output.CommitIfUnchanged(tools::StampOf(read.info), reason,

@@ -156,7 +156,8 @@ void DeclareOptions(CLI::App* app, Options* options) {
       "Exit status: 0 no warnings, 1 warnings, 2 a script could not be "
       "read or rewritten, the report could not be written, or the command "
       "line is wrong.\n"
-      "Colour only on a terminal, and never when NO_COLOR is set.\n\n"
+      "Colour only on a terminal, and never when NO_COLOR is set.  A "
+      "script whose name starts with - goes after --.\n\n"
       "Example: tonescript-check -q page.ra   (silent when the player will "
       "read every line as meant)\n"
       "See tonescript-check(1) for every warning and the JSON keys.");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,21 +125,27 @@ struct DrawnBar {
   double x, y, width;
 };
 
-// Every tone bar of the picture, as its attributes give it.  (Read with
-// sscanf, not std::regex, which GCC 12's sanitizer build warns about.)
+// The value of attribute `name` in the element that starts at `at`.
+std::string Attribute(const std::string& svg, size_t at,
+                      const std::string& name) {
+  const size_t end = svg.find('>', at);
+  const size_t start = svg.find(" " + name + "=\"", at);
+  if (start == std::string::npos || start > end) return "";
+  const size_t value = start + name.size() + 3;
+  return svg.substr(value, svg.find('"', value) - value);
+}
+
 std::vector<DrawnBar> DrawnBars(const std::string& svg) {
-  const std::string attributes = "data-line=\"";
   std::vector<DrawnBar> bars;
-  for (std::size_t at = svg.find(attributes); at != std::string::npos;
-       at = svg.find(attributes, at + 1)) {
-    DrawnBar bar;
-    if (std::sscanf(svg.c_str() + at,
-                    "data-line=\"%d\" data-pitch-line=\"%d\" data-pass=\"%1d\" "
-                    "x=\"%lf\" y=\"%lf\" width=\"%lf\"",
-                    &bar.line, &bar.pitchLine, &bar.pass, &bar.x, &bar.y,
-                    &bar.width) == 6) {
-      bars.push_back(bar);
-    }
+  const std::string tone = "<rect class=\"tone\"";
+  for (size_t at = svg.find(tone); at != std::string::npos;
+       at = svg.find(tone, at + 1)) {
+    bars.push_back({std::stoi(Attribute(svg, at, "data-line")),
+                    std::stoi(Attribute(svg, at, "data-pitch-line")),
+                    std::stoi(Attribute(svg, at, "data-pass")),
+                    std::stod(Attribute(svg, at, "x")),
+                    std::stod(Attribute(svg, at, "y")),
+                    std::stod(Attribute(svg, at, "width"))});
   }
   return bars;
 }

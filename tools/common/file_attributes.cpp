@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,17 @@ bool CopyAttribute(const std::string& path, const char* name, int descriptor) {
     }
     if (errno != ERANGE) return errno == ENODATA;
   }
-  return fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0;
+  if (fsetxattr(descriptor, name, value.data(), value.size(), 0) == 0) {
+    return true;
+  }
+  // One the user may not set (a security label) is kept when the new file
+  // has it already.
+  const int error = errno;
+  std::vector<char> now(value.size() + 1);
+  const ssize_t size = fgetxattr(descriptor, name, now.data(), now.size());
+  errno = error;
+  return size == static_cast<ssize_t>(value.size()) &&
+         std::equal(value.begin(), value.end(), now.begin());
 }
 
 bool CopyExtendedAttributes(const std::string& path, int descriptor,

@@ -212,6 +212,11 @@ bool OutputFile::OpenReplaced(std::string* error) {
   }
   if (S_ISREG(status.st_mode)) {
     kind_ = OutputKind::ReplacedFile;
+    // A file its user may not write is not replaced behind its back.
+    if (access(finalPath_.c_str(), W_OK) != 0) {
+      *error = SystemFailure("");
+      return false;
+    }
     return CreateTemporary(&status, error);
   }
   if (S_ISDIR(status.st_mode)) {
@@ -339,7 +344,14 @@ CommitResult OutputFile::Rename(std::string* error) {
 
 CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
                                            std::string* error,
-                                           const FileLease* lease) {
+                                           FileLease* lease) {
+  if (kind_ != OutputKind::ReplacedFile) {
+    *error = Failure(
+        "it is not a regular file's name, so it cannot be "
+        "rewritten in place");
+    Discard();
+    return CommitResult::Failed;
+  }
   if (!Flush(error)) {
     Discard();
     return CommitResult::Failed;
@@ -358,7 +370,7 @@ CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
 // goes; changed between the check and the exchange, it comes back, with
 // anything written meanwhile to the new file.
 CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
-                                             const FileLease* lease,
+                                             FileLease* lease,
                                              std::string* error) {
   const char* temporary = temporaryPath_.c_str();
   if (renameat2(AT_FDCWD, temporary, AT_FDCWD, finalPath_.c_str(),
@@ -386,6 +398,8 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     ForgetTemporary();
     return CommitResult::Failed;
   }
+  // Our own open for writing would wait for our own lease to be let go.
+  if (lease != nullptr) lease->Release();
   struct stat mine;
   if (lstat(temporary, &mine) == 0 && mine.st_size > written_) {
     AppendTail(temporaryPath_, written_, finalPath_);

@@ -12,6 +12,8 @@
 //                            waits for its reader);
 //   a socket                 connected to and written in place;
 //   a folder                 refused;
+//   a file its user may not  refused, as the shell's > refuses it;
+//   write
 //   a regular file, or a     written under a temporary name in the same
 //   name not yet there       folder ("NAME.part-XXXXXX"), which takes the
 //                            name in one rename once complete: a reader
@@ -37,9 +39,13 @@
 //   }
 //
 // A tool that writes as it goes uses OutputFile: Open, Write..., Commit (or
-// Discard).  Messages are whole sentences to follow "PROGRAM: ", naming the
-// output as the user gave it ("standard output" for "-"):
-// "cannot write out.svg: No space left on device".
+// Discard); one that rewrites a file it read commits with
+// CommitIfUnchanged, so that a change another program made meanwhile is
+// never lost.  A tool that ignores SIGXFSZ before the first Open gets a
+// file-size limit as a failed write ("File too large") instead of its end.
+// Messages are whole sentences to follow "PROGRAM: ", naming the output as the
+// user gave it ("standard output" for "-"): "cannot write out.svg: No space
+// left on device".
 #pragma once
 
 #include <sys/stat.h>
@@ -143,9 +149,11 @@ class OutputFile {
   // same size and times, and, given a `lease` taken before the read, while
   // it is held (file_lease.h); else nothing is renamed and the result is
   // Changed.  The rename is an exchange where the file system allows, which
-  // undoes a change made between the check and the rename.
+  // undoes a change made between the check and the rename (and lets go of
+  // the lease to move back what was written meanwhile).  Failed for an
+  // in-place output, which cannot be rewritten so.
   CommitResult CommitIfUnchanged(const FileStamp& read, std::string* error,
-                                 const FileLease* lease = nullptr);
+                                 FileLease* lease = nullptr);
 
   // Closes what Open opened and removes the temporary file.
   void Discard();
@@ -156,8 +164,8 @@ class OutputFile {
   bool CreateTemporary(const struct stat* existing, std::string* error);
   bool Flush(std::string* error);
   CommitResult Rename(std::string* error);
-  CommitResult ExchangeIfUnchanged(const FileStamp& read,
-                                   const FileLease* lease, std::string* error);
+  CommitResult ExchangeIfUnchanged(const FileStamp& read, FileLease* lease,
+                                   std::string* error);
   std::string Failure(const std::string& detail) const;
   std::string SystemFailure(const std::string& step) const;
   void ForgetTemporary();

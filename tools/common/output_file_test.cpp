@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,10 +142,17 @@ TEST_F(OutputFileTest, EachKindOfNameLeadsWhereItShould) {
   struct stat link;
   ASSERT_EQ(lstat(scratch_.Path("link").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  std::string message;
-  EXPECT_EQ(tools::WriteWholeOutput(scratch_.Path("folder"), "x", {}, &message),
-            tools::WriteResult::Failed);
-  EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
+  ASSERT_EQ(symlink("loop", scratch_.Path("loop").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"folder", "it is a folder"},
+      {"loop", "Too many levels of symbolic links"},
+  };
+  for (const auto& [name, reason] : refused) {
+    std::string message;
+    EXPECT_EQ(tools::WriteWholeOutput(scratch_.Path(name), "x", {}, &message),
+              tools::WriteResult::Failed);
+    EXPECT_NE(message.find(reason), std::string::npos) << message;
+  }
 }
 
 TEST_F(OutputFileTest, ADescriptorNameIsWrittenInPlace) {
@@ -181,6 +191,35 @@ TEST_F(OutputFileTest, AFifoIsWrittenInPlace) {
   reader.join();
   EXPECT_EQ(got, "to the reader");
   EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.fifo"});
+}
+
+TEST_F(OutputFileTest, ASocketIsWrittenThroughAConnection) {
+  const std::string path = scratch_.Path("out.socket");
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(
+      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  std::string got;
+  std::thread reader([&] {
+    const int connection = accept(listener, nullptr, nullptr);
+    char buffer[64];
+    ssize_t count;
+    while ((count = read(connection, buffer, sizeof buffer)) > 0) {
+      got.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(connection);
+  });
+  std::string message;
+  EXPECT_EQ(tools::WriteWholeOutput(path, "to the socket", {}, &message),
+            tools::WriteResult::Written)
+      << message;
+  reader.join();
+  close(listener);
+  EXPECT_EQ(got, "to the socket");
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndAttributes) {

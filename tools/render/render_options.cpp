@@ -59,7 +59,8 @@ bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
 const char* const Description =
     "Renders a tone script to a WAV file (16-bit PCM, mono), with the "
     "player's own timing: every wait lasts exactly its length in samples.\n"
-    "Without --seconds or --passes the render runs once through the script.";
+    "Without --seconds or --passes the render runs once through the script.\n"
+    "A name that starts with - goes after --.";
 
 void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
                     uint32_t* passes) {
