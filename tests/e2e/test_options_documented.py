@@ -7,9 +7,9 @@ import subprocess
 import tempfile
 import unittest
 
-from testkit.paths import CHECK, PLAYER, RENDER, SOURCE_ROOT
+from testkit.paths import CHECK, IMPORT, PLAYER, RENDER, SOURCE_ROOT
 
-PROGRAMS = (PLAYER, CHECK, RENDER)
+PROGRAMS = (PLAYER, CHECK, RENDER, IMPORT)
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
 
 
@@ -70,6 +70,11 @@ class OptionsDocumentedTest(unittest.TestCase):
             ("tonescript-render", ["--rate", "44"], {"44100"}),
             ("tonescript-render", ["--v"], {"--version"}),
             ("tonescript-render", ["page.ra", "o"], {"old.svg"}),
+            ("tonescript-import", ["--l"], {"--legato"}),
+            ("tonescript-import", ["--channel", "1"],
+             {"1", "10", "11", "12", "13", "14", "15", "16"}),
+            ("tonescript-import", ["--transpose", ""], set()),
+            ("tonescript-import", ["pa"], {"page.ra"}),
         ]
         try:
             for name, words, offered in cases:

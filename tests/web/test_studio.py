@@ -21,7 +21,8 @@ import zlib
 from testkit.analysis import ToneAnalysis
 from testkit.browser import (WEB_DIR, Browser, PageServer, chromium_path,
                              web_build_present)
-from testkit.paths import RENDER, SOURCE_ROOT
+from testkit.midi import MIDIFile, midi_bytes
+from testkit.paths import IMPORT, RENDER, SOURCE_ROOT
 from testkit.recordings import read_wave
 from testkit.scripts import crlf, heard_hz
 
@@ -35,6 +36,8 @@ def missing():
         return "no web build in " + WEB_DIR
     if not os.path.exists(RENDER):
         return "no tonescript-render at " + RENDER
+    if not os.path.exists(IMPORT):
+        return "no tonescript-import at " + IMPORT
     return None
 
 
@@ -62,6 +65,21 @@ def native_render(script, *options):
         with open(out, "rb") as f:
             data = f.read()
         return read_wave(out), data
+
+
+def native_import(melody):
+    """tonescript-import's script for `melody`, or None when it refuses."""
+    with tempfile.TemporaryDirectory() as scratch:
+        source = os.path.join(scratch, "melody")
+        out = os.path.join(scratch, "out.ra")
+        with open(source, "wb") as f:
+            f.write(melody)
+        done = subprocess.run([IMPORT, source, out], capture_output=True,
+                              timeout=60)
+        if done.returncode != 0:
+            return None
+        with open(out, "rb") as f:
+            return f.read()
 
 
 def pcm16(sample):
@@ -261,6 +279,48 @@ class StudioPage(unittest.TestCase):
         # The tone sounded until the stop, and is silent after it.
         self.assertGreater(max(samples[:stop]), 0.2)
         self.assertEqual(max(abs(s) for s in samples[stop + 64:]), 0)
+
+    def test_import_makes_the_script_tonescript_import_makes(self):
+        self.open()
+        ringtone = b"Wake:d=8,o=5,b=160:c,e,g,4c6,p,g,2c6"
+        report = self.browser.evaluate("studio.importMelody(%s, 'wake.txt')" %
+                                       json.dumps(list(ringtone)))
+        self.assertEqual(report["error"], "")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         native_import(ringtone))
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('file-name').textContent"), "wake.ra")
+        self.assertIn("Imported wake.txt: 6 notes", self.browser.evaluate(
+            "document.getElementById('status').textContent"))
+        # A bad token leaves the script; the status says where and why.
+        before = self.browser.evaluate("studio.bytes()")
+        self.browser.evaluate("studio.importMelody(%s, 'bad.txt')" %
+                              json.dumps(list(b"x:d=4,o=5,b=120:8e6,8z6,a")))
+        self.assertEqual(self.browser.evaluate("studio.bytes()"), before)
+        self.assertIn('bad.txt: 1:21: "8z6": a note is a letter', self.browser
+                      .evaluate("document.getElementById('status').textContent"))
+
+    def test_a_midi_file_is_imported_as_tonescript_import_imports_it(self):
+        self.open()
+        midi = MIDIFile(2, adjust_origin=False)
+        midi.addTempo(0, 0, 137)
+        midi.addTempo(0, 4, 90)
+        for beat, key in enumerate((60, 64, 67, 72, 76, 79, 84)):
+            midi.addNote(0, 0, key, beat * 0.75, 0.5, 100)
+            midi.addNote(1, 1, key - 24, beat * 0.75, 0.75, 100)
+        melody = midi_bytes(midi)
+        report = self.browser.evaluate("studio.importMelody(%s, 'a.mid')" %
+                                       json.dumps(list(melody)))
+        self.assertEqual(report["error"], "")
+        # The bass is heard in the melody's gaps: 14 notes.
+        self.assertEqual(report["notes"], 14)
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         native_import(melody))
+        # A file cut short: where and why, as tonescript-import says it.
+        report = self.browser.evaluate("studio.importMelody(%s, 'cut.mid')" %
+                                       json.dumps(list(melody[:40])))
+        self.assertIn("byte 40 (track 1): the file ends inside the track",
+                      report["error"])
 
     def test_screenshots_show_editor_explanation_and_picture(self):
         os.makedirs(SCREENSHOTS, exist_ok=True)

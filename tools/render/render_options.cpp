@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "command_line.h"
 #include "wav_writer.h"
 
 namespace render {
@@ -89,17 +90,13 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv,
   double seconds = 0.0;
   uint32_t passes = 0;
   DeclareOptions(&app, options, &seconds, &passes);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    *message = app.help();
-    return ParseOutcome::Done;
-  } catch (const CLI::CallForVersion&) {
-    *message = "tonescript-render " TONESCRIPT_VERSION "\n";
-    return ParseOutcome::Done;
-  } catch (const CLI::ParseError& error) {
-    *message = std::string(error.what()) + "\nRun with --help for more.";
-    return ParseOutcome::UsageError;
+  switch (tools::ParseCommandLine(&app, argc, argv, message)) {
+    case tools::ParsedCommandLine::Done:
+      return ParseOutcome::Done;
+    case tools::ParsedCommandLine::UsageError:
+      return ParseOutcome::UsageError;
+    case tools::ParsedCommandLine::Run:
+      break;
   }
   if (app.count("--seconds") > 0) {
     if (!SecondsFit(seconds, options->rate, message)) {

@@ -26,4 +26,5 @@ def program(name):
 PLAYER = program("tonescript")
 RENDER = program("tonescript-render")
 CHECK = program("tonescript-check")
+IMPORT = program("tonescript-import")
 DOS_PLAYER = program("TONESCR.COM")

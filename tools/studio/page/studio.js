@@ -18,6 +18,7 @@
   const $ = (id) => document.getElementById(id);
   const ui = {
     play: $("play"), stop: $("stop"), open: $("open"), picker: $("file-picker"),
+    import: $("import"), importPicker: $("import-picker"),
     save: $("save"), share: $("share"), download: $("download"),
     length: $("length"), rate: $("rate"), fileName: $("file-name"),
     lineEnds: $("line-ends"), convert: $("convert"), status: $("status"),
@@ -434,6 +435,21 @@
     setStatus("Opened " + file.name + ", " + bytes.length + " bytes");
   }
 
+  // A MIDI file or a ringtone made a script by tonescript-import's code;
+  // a file it refuses leaves the script as it was.
+  function importMelody(bytes, name) {
+    state.analysis.FS.writeFile("melody.in", bytes);
+    const report = JSON.parse(state.analysis.UTF8ToString(state.analysis._ts_import()));
+    if (report.error) {
+      setStatus("Not imported: " + name + ": " + report.error);
+      return report;
+    }
+    setScript(textToBytes(report.script), name.replace(/\.[^.]*$/, "") + ".ra");
+    setStatus("Imported " + name + ": " + report.notes + " notes" +
+      report.warnings.map((warning) => "; " + warning).join(""));
+    return report;
+  }
+
   function scriptFromLink() {
     const match = /(?:^#|&)script=([A-Za-z0-9_-]*)/.exec(location.hash);
     if (!match) return null;
@@ -463,6 +479,12 @@
     ui.picker.addEventListener("change", () => {
       if (ui.picker.files[0]) openFile(ui.picker.files[0]);
       ui.picker.value = "";
+    });
+    ui.import.addEventListener("click", () => ui.importPicker.click());
+    ui.importPicker.addEventListener("change", async () => {
+      const file = ui.importPicker.files[0];
+      ui.importPicker.value = "";
+      if (file) importMelody(new Uint8Array(await file.arrayBuffer()), file.name);
     });
     ui.save.addEventListener("click", () =>
       download(state.bytes, state.name, "application/octet-stream"));
@@ -513,6 +535,7 @@
     recordPlays: false,
     ready: null,
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
+    importMelody: (bytes, name) => importMelody(Uint8Array.from(bytes), name),
     bytes: () => Array.from(state.bytes),
     report: () => state.report,
     render,
