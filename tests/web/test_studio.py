@@ -1,8 +1,9 @@
 """The web studio in a real browser (headless Chromium): a shared link
 opens its script and explains it line by line, the page's render gives
 tonescript-render's samples, Play and ESC give the script's tones and stop
-after the current line, and the page looks right at a desktop and a phone
-width.
+after the current line, Stop silences at once, one play at a time, links
+and edits kept, the faults said, and the page looks right and passes
+axe-core at a desktop and a phone width.
 
 Needs build-web (emcmake cmake -S . -B build-web && cmake --build build-web),
 the native build's tonescript-render and Debian's chromium; without them the
@@ -18,9 +19,9 @@ import time
 import unittest
 import zlib
 
+from studio_browser import StudioBrowser
 from testkit.analysis import ToneAnalysis
-from testkit.browser import (WEB_DIR, Browser, PageServer, chromium_path,
-                             web_build_present)
+from testkit.browser import WEB_DIR, PageServer, chromium_path, web_build_present
 from testkit.midi import MIDIFile, midi_bytes
 from testkit.paths import IMPORT, RENDER, SOURCE_ROOT
 from testkit.recordings import read_wave
@@ -49,8 +50,12 @@ def setUpModule():
         raise unittest.SkipTest(reason)
 
 
-def link_for(script):
-    return "#script=" + base64.urlsafe_b64encode(script).decode().rstrip("=")
+def link_for(script, name="shared.ra"):
+    """The studio's share link: the name, the size and CRC-32 of the bytes,
+    and the bytes in base64url."""
+    return "#name=%s&size=%d&crc=%08x&script=%s" % (
+        name, len(script), zlib.crc32(script),
+        base64.urlsafe_b64encode(script).decode().rstrip("="))
 
 
 def native_render(script, *options):
@@ -106,17 +111,24 @@ class StudioPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = PageServer().__enter__()
-        cls.browser = Browser().__enter__()
+        cls.browser = StudioBrowser().__enter__()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.__exit__(None, None, None)
         cls.server.__exit__(None, None, None)
 
-    def open(self, script=None):
+    def open(self, script=None, hash=None):
+        """The page afresh, with nothing kept from an earlier test."""
         url = self.server.url()
         if script is not None:
             url += link_for(script)
+        if hash is not None:
+            url += hash
+        self.browser.call("Storage.clearDataForOrigin",
+                          origin=url.split("/index.html")[0],
+                          storageTypes="local_storage")
+        self.browser.navigate("about:blank")
         self.browser.navigate(url)
         self.browser.evaluate("studio.ready")
 
@@ -185,10 +197,9 @@ class StudioPage(unittest.TestCase):
                     request["seconds"] = float(
                         options[options.index("--seconds") + 1])
                 page = self.browser.evaluate(
-                    "(() => { const r = studio.render(%s); return {error:"
-                    " r.error, samples: Array.from(r.samples), wav: Array.from("
-                    "studio.wavFile(r.samples, r.rate))}; })()" %
-                    json.dumps(request))
+                    "studio.render(%s).then(r => ({error: r.error, samples:"
+                    " Array.from(r.samples), wav: Array.from(studio.wavFile("
+                    "r.samples, r.rate))}))" % json.dumps(request))
                 self.assertEqual(page["error"], "")
                 # Bit for bit: the samples, and the whole file.
                 self.assertEqual(page["samples"], list(wave.samples))
@@ -279,6 +290,352 @@ class StudioPage(unittest.TestCase):
         # The tone sounded until the stop, and is silent after it.
         self.assertGreater(max(samples[:stop]), 0.2)
         self.assertEqual(max(abs(s) for s in samples[stop + 64:]), 0)
+
+    # --- play and stop ----------------------------------------------------
+
+    def wait_stopped(self, action):
+        """Runs `action` (JavaScript) and waits for the play's end."""
+        return self.browser.evaluate(
+            "new Promise(r => { document.addEventListener('studio-stopped',"
+            " () => r(true), {once: true}); %s; })" % action)
+
+    def ctrl_key(self, key, code, key_code):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key=key,
+                              code=code, windowsVirtualKeyCode=key_code,
+                              modifiers=2)
+
+    def test_a_double_play_leaves_one_tone_that_stop_silences(self):
+        self.open(crlf("TONE 440 1000"))
+        self.browser.evaluate("""(() => {
+          const Real = AudioContext; window.contexts = [];
+          window.AudioContext = class extends Real {
+            constructor(o) { super(o); contexts.push(this); } };
+          studio.recordPlays = true; return true; })()""")
+        play = "document.getElementById('play').click()"
+        self.browser.evaluate("%s; %s; true" % (play, play))
+        self.ctrl_key("Enter", "Enter", 13)
+        self.ctrl_key("Enter", "Enter", 13)
+        time.sleep(0.8)
+        self.wait_stopped("document.getElementById('stop').click()")
+        time.sleep(0.5)
+        contexts = self.browser.evaluate(
+            "contexts.map(c => c.state)")
+        self.assertEqual(contexts, ["closed"])
+        played = self.browser.evaluate("studio.lastPlay()")
+        samples, stop = played["samples"], played["stopSample"]
+        self.assertGreater(max(samples[:stop]), 0.2)
+        self.assertEqual(max(abs(s) for s in samples[stop + 64:]), 0)
+        self.assertFalse(self.browser.evaluate("studio.playing()"))
+
+    def test_stop_silences_at_once_inside_a_ten_second_line(self):
+        self.open(crlf("TONE 440 1000"))
+        self.browser.evaluate("studio.play({record: true})")
+        time.sleep(1)
+        self.wait_stopped("document.getElementById('stop').click()")
+        played = self.browser.evaluate("studio.lastPlay()")
+        rate, samples = played["rate"], played["samples"]
+        # In the sound's own time: from the context's frame at the click to
+        # the first sample of the silence, as the worklet wrote them.
+        heard = [i for i, s in enumerate(samples) if abs(s) > 0.01]
+        silence_from = heard[-1] + 1
+        delay = played["firstFrame"] + silence_from - played["clickFrame"]
+        self.assertLess(silence_from, 5 * rate, "not the line's end")
+        self.assertLessEqual(delay, 0.25 * rate)
+        self.assertEqual(max(abs(s) for s in samples[silence_from + 64:]), 0)
+
+    def test_the_line_playing_is_marked_in_editor_explanation_and_picture(self):
+        self.open(crlf("TONE 440 40", "TONE 660 40", "TONE 880 40"))
+        self.browser.evaluate("studio.play()")
+        seen = []
+        for _ in range(40):
+            marks = self.browser.evaluate("""(() => ({
+              gutter: Array.from(document.querySelectorAll(
+                '#gutter [aria-current]'), e => e.textContent),
+              row: Array.from(document.querySelectorAll(
+                '#explanation [aria-current]'), e => e.dataset.line),
+              playhead: !document.querySelector('.playhead').hidden}))()""")
+            if marks["row"]:
+                self.assertEqual(marks["gutter"], marks["row"])
+                self.assertTrue(marks["playhead"])
+                if not seen or seen[-1] != marks["row"][0]:
+                    seen.append(marks["row"][0])
+            time.sleep(0.05)
+        self.wait_stopped("studio.stopNow()")
+        self.assertGreaterEqual(len(seen), 3, seen)
+        order = ["1", "2", "3"]
+        for earlier, later in zip(seen, seen[1:]):
+            self.assertEqual(order[(order.index(earlier) + 1) % 3], later)
+        self.assertEqual(self.browser.evaluate(
+            "document.querySelectorAll('[aria-current]').length"), 0)
+
+    def test_play_keeps_the_focus_on_a_control_that_acts(self):
+        self.open(crlf("TONE 440 100"))
+        self.browser.evaluate("document.getElementById('play').focus()")
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="Enter",
+                              code="Enter", windowsVirtualKeyCode=13, text="\r")
+        time.sleep(0.5)
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"),
+                         "stop")
+        self.wait_stopped("document.getElementById('stop').click()")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"),
+                         "play")
+
+    # --- render -----------------------------------------------------------
+
+    def test_a_render_too_long_is_refused_and_the_next_one_works(self):
+        self.open()
+        self.set_script(crlf("TONE 440 1", *["WAIT 65534"] * 100))
+        refused = self.browser.evaluate(
+            "studio.render({rate: 48000, passes: 1})")
+        self.assertEqual(refused["error"], "test.ra: 1 pass at 48000 Hz would"
+                         " be longer than the studio's WAV holds: at most"
+                         " 67108864 samples, 1398 s at 48000 Hz; a length in"
+                         " seconds renders a part of it")
+        self.browser.evaluate("document.getElementById('download').click()")
+        time.sleep(1)
+        self.assertIn("Render failed", self.browser.evaluate(
+            "document.getElementById('notice').textContent"))
+        self.set_script(crlf("TONE 440 10"))
+        done = self.browser.evaluate(
+            "studio.render({rate: 48000, passes: 1}).then(r =>"
+            " ({error: r.error, count: r.samples.length}))")
+        self.assertEqual(done, {"error": "", "count": 4800})
+
+    def test_a_render_that_takes_no_time_says_so_as_tonescript_render(self):
+        one_pitch, two_pitches = crlf("TONE 440 0"), crlf("TONE 440 0",
+                                                          "TONE 880 0")
+        self.open()
+        for script, options, request, field in (
+                (one_pitch, (), {}, "note"),
+                (one_pitch, ("--passes", "3"), {"passes": 3}, "note"),
+                (two_pitches, ("--seconds", "1"), {"seconds": 1}, "error")):
+            with self.subTest(script=script, options=options), \
+                    tempfile.TemporaryDirectory() as scratch:
+                self.set_script(script)
+                with open(os.path.join(scratch, "test.ra"), "wb") as f:
+                    f.write(script)
+                said = subprocess.run(
+                    [RENDER, *options, "test.ra", "out.wav"], cwd=scratch,
+                    capture_output=True, text=True, timeout=60).stderr
+                result = self.browser.evaluate(
+                    "studio.render(%s)" % json.dumps(request))
+                self.assertEqual("tonescript-render: " + result[field] + "\n",
+                                 said)
+        # One pitch for ever renders as long as asked, as it plays.
+        self.set_script(one_pitch)
+        self.assertEqual(self.browser.evaluate(
+            "studio.render({rate: 48000, seconds: 1}).then(r =>"
+            " r.samples.length)"), 48000)
+        # Download WAV shows the words: the length chosen is once through.
+        self.browser.evaluate("document.getElementById('download').click()")
+        time.sleep(0.5)
+        self.assertEqual(self.notice(), "test.ra: the script takes no time;"
+                         " the file holds no samples")
+
+    # --- links and what is kept -------------------------------------------
+
+    def notice(self):
+        return self.browser.evaluate(
+            "document.getElementById('notice').textContent")
+
+    def test_a_link_carries_the_name_and_standard_base64_too(self):
+        script = b"TONE 440 50\r\n\xfb\xff\xfe\r\n"
+        self.open(hash=link_for(script, "mine.ra"))
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), script)
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('file-name').textContent"), "mine.ra")
+        standard = base64.b64encode(script).decode()
+        self.assertTrue("+" in standard or "/" in standard)
+        self.open(hash="#script=" + standard)
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), script)
+
+    def test_a_broken_or_cut_link_is_reported_and_the_script_kept(self):
+        good = link_for(crlf("TONE 440 50", "TONE 880 50", "WAIT 100"))
+        self.open()
+        first = self.browser.evaluate("studio.bytes()")
+        for label, hash, said in (
+                ("one letter", "#script=a", "broken"),
+                ("not base64", "#script=%%%%", "broken"),
+                ("cut", good[:-6], "cut"),
+                ("changed", good.replace("crc=", "crc=0"), "cut")):
+            with self.subTest(label):
+                self.open(hash=hash)
+                self.assertIn(said, self.notice())
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('notice').getAttribute('role')"),
+                    "alert")
+                self.assertEqual(self.browser.evaluate("studio.bytes()"),
+                                 first)
+
+    def reload(self):
+        """Reloads the page, answering its question, and waits for the
+        new one to be ready."""
+        before = self.browser.evaluate("performance.timeOrigin")
+        self.browser.call("Page.reload")
+        for _ in range(200):
+            try:
+                if self.browser.evaluate(
+                        "performance.timeOrigin !== %r &&"
+                        " document.readyState === 'complete' &&"
+                        " typeof studio === 'object'" % before):
+                    break
+            except RuntimeError:
+                pass  # the old page went while asked
+            time.sleep(0.05)
+        self.browser.evaluate("studio.ready")
+
+    def type_text(self, text):
+        self.browser.evaluate(
+            "(() => { const t = document.getElementById('script'); t.focus();"
+            " t.setSelectionRange(t.value.length, t.value.length); })()")
+        self.browser.call("Input.insertText", text=text)
+
+    def test_an_edit_survives_a_reload_and_leaving_asks_first(self):
+        for start in ("", link_for(crlf("TONE 440 50"))):
+            with self.subTest(start or "no link"):
+                self.open(hash=start)
+                self.type_text("TONE 880 5\n")
+                time.sleep(0.8)
+                edited = self.browser.evaluate("studio.bytes()")
+                self.browser.dialogs.clear()
+                self.reload()
+                self.assertEqual(self.browser.dialogs, ["beforeunload"])
+                self.assertEqual(self.browser.evaluate("studio.bytes()"), edited)
+                self.assertIn(b"TONE 880 5\r\n", bytes(edited))
+
+    def test_text_beyond_ascii_is_saved_as_utf8(self):
+        self.open()
+        self.set_script(b"")
+        self.type_text("TONE 440 5 é€\n")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         "TONE 440 5 é€\r\n".encode())
+        # A file that is not UTF-8 keeps each of its bytes.
+        self.set_script(b"TONE 440 5 \xe9\r\n")
+        self.type_text("WAIT 1\n")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"TONE 440 5 \xe9\r\nWAIT 1\r\n")
+
+    def test_examples_open_and_undo_goes_back_across_convert_and_open(self):
+        self.open(b"TONE 440 50\nWAIT 10\n")
+        self.browser.evaluate("document.getElementById('convert').click()")
+        self.browser.evaluate("""(() => { const menu =
+          document.getElementById('examples'); menu.value = 'siren.ra';
+          menu.dispatchEvent(new Event('change')); })()""")
+        time.sleep(0.5)
+        with open(os.path.join(SOURCE_ROOT, "examples", "siren.ra"), "rb") as f:
+            self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                             f.read())
+        self.browser.evaluate("document.getElementById('undo').click()")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"TONE 440 50\r\nWAIT 10\r\n")
+        # Ctrl+Z in the editor, which has nothing of its own to undo.
+        self.browser.evaluate("document.getElementById('script').focus()")
+        self.ctrl_key("z", "KeyZ", 90)
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"TONE 440 50\nWAIT 10\n")
+
+    # --- what is wrong, said ----------------------------------------------
+
+    def test_a_page_opened_as_a_file_says_to_serve_it(self):
+        self.browser.navigate("file://" + os.path.join(WEB_DIR, "index.html"))
+        self.browser.evaluate("studio.ready")
+        self.assertIn("served over http", self.notice())
+        self.assertIn("python3 -m http.server", self.notice())
+        self.assertTrue(self.browser.evaluate(
+            "document.getElementById('play').disabled"))
+
+    def test_without_audioworklet_it_says_it_cannot_play_and_renders(self):
+        added = self.browser.call(
+            "Page.addScriptToEvaluateOnNewDocument",
+            source="delete window.AudioWorkletNode;")
+        try:
+            self.open(crlf("TONE 440 10"))
+            self.assertIn("can't play", self.notice())
+            self.assertTrue(self.browser.evaluate(
+                "document.getElementById('play').disabled"))
+            result = self.browser.evaluate(
+                "studio.render({rate: 48000}).then(r => r.samples.length)")
+            self.assertEqual(result, 4800)
+        finally:
+            self.browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                              identifier=added["identifier"])
+
+    # --- layout and accessibility -----------------------------------------
+
+    def test_phone_layout_holds_a_long_script(self):
+        self.browser.set_viewport(390, 844, True)
+        try:
+            self.open(b"".join(b"TONE %d 5\r\n" % (400 + i) for i in range(5000)))
+            page = self.browser.evaluate("""(() => {
+              const t = document.getElementById('script');
+              t.scrollTop = 30000;
+              return new Promise(r => requestAnimationFrame(() =>
+                requestAnimationFrame(() => {
+                const s = getComputedStyle(t), box = t.getBoundingClientRect();
+                const row = parseFloat(s.lineHeight), pad = parseFloat(s.paddingTop);
+                const number = Array.from(document.querySelectorAll(
+                  '#gutter .gutter-rows div')).find(d =>
+                  d.getBoundingClientRect().top >= box.top);
+                const svg = document.querySelector('#picture svg');
+                const scale = svg.getBoundingClientRect().width /
+                  svg.viewBox.baseVal.width;
+                r({width: document.documentElement.scrollWidth,
+                   height: document.documentElement.scrollHeight,
+                   misaligned: Math.abs(number.getBoundingClientRect().top -
+                     (box.top + pad + (number.textContent - 1) * row -
+                      t.scrollTop)),
+                   smallestText: Math.min(...Array.from(svg.querySelectorAll(
+                     'text'), e => +e.getAttribute('font-size'))) * scale});
+              }))); })()""")
+        finally:
+            self.browser.call("Emulation.clearDeviceMetricsOverride")
+        self.assertLessEqual(page["width"], 390)
+        self.assertLess(page["height"], 4 * 844)
+        self.assertLess(page["misaligned"], 1)
+        self.assertGreaterEqual(page["smallestText"], 11)
+
+    def test_axe_finds_no_serious_fault_at_desktop_and_phone_width(self):
+        axe = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "node_modules", "axe-core", "axe.min.js")
+        if not os.path.exists(axe) and \
+                not os.environ.get("TONESCRIPT_WEB_REQUIRED"):
+            self.skipTest("no axe-core: npm ci in tests/web installs it")
+        with open(axe) as f:
+            source = f.read()
+        for label, width, height, mobile in (("desktop", 1366, 860, False),
+                                             ("phone", 390, 844, True)):
+            with self.subTest(label):
+                self.browser.set_viewport(width, height, mobile)
+                self.open(b"TONE 440 50\nTONE 65976 25\r\n")
+                self.browser.evaluate(source + "; true")
+                faults = self.browser.evaluate(
+                    "axe.run(document, {resultTypes: ['violations']}).then(r =>"
+                    " r.violations.filter(v => ['serious', 'critical']"
+                    ".includes(v.impact)).map(v => v.id + ': ' +"
+                    " v.nodes.map(n => n.target.join(' ')).join(', ')))")
+                self.assertEqual(faults, [])
+        self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_offline_once_loaded(self):
+        self.open()
+        self.assertTrue(self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(r => !!r.active)"))
+        self.reload()
+        self.browser.call("Network.enable")
+        self.browser.call("Network.emulateNetworkConditions", offline=True,
+                          latency=0, downloadThroughput=-1,
+                          uploadThroughput=-1)
+        try:
+            self.reload()
+            self.assertGreater(self.browser.evaluate(
+                "document.querySelectorAll('#explanation .row').length"), 0)
+        finally:
+            self.browser.call("Network.emulateNetworkConditions", offline=False,
+                              latency=0, downloadThroughput=-1,
+                              uploadThroughput=-1)
+            self.browser.call("Network.disable")
 
     def test_import_makes_the_script_tonescript_import_makes(self):
         self.open()

@@ -3,6 +3,7 @@
 // which the page writes before each call.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,80 @@
 namespace {
 
 std::string checkReport;
+std::string renderMessage;
+
+// The longest WAV the studio makes: the samples are held in the page's
+// memory, twice over while the file is made, so far less than a WAV file
+// holds (tonescript-render's limit).
+constexpr int64_t StudioMaxFrames = int64_t{1} << 26;
+
+std::string Passes(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " pass" : " passes");
+}
+
+std::string LimitAt(uint32_t rate) {
+  return "at most " + std::to_string(StudioMaxFrames) + " samples, " +
+         std::to_string(StudioMaxFrames / rate) + " s at " +
+         std::to_string(rate) + " Hz";
+}
+
+render::RenderLength LengthOf(uint32_t rate, double seconds, uint32_t passes) {
+  // 0 asks for no limit by that measure.
+  render::RenderLength length;
+  length.rate = rate;
+  if (seconds > 0) length.seconds = seconds;
+  if (passes > 0) length.passes = passes;
+  return length;
+}
+
+// Why a render of `length` can't be made, as tonescript-render words it,
+// or "" when it fits the studio's limit.
+std::string TooLong(const std::string& name,
+                    const render::RenderLength& length) {
+  const std::string limit =
+      " would be longer than the studio's WAV holds: " + LimitAt(length.rate);
+  if (length.seconds) {
+    if (*length.seconds * length.rate <= StudioMaxFrames) return "";
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.10g", *length.seconds);
+    return name + ": " + shown + " s at " + std::to_string(length.rate) +
+           " Hz" + limit;
+  }
+  const render::RenderSession& session = *studio::LastSession();
+  if (session.End() != render::RenderEnd::EndSampleReached) return "";
+  const uint32_t passes = length.passes.value_or(1);
+  std::string message = name + ": " + Passes(passes) + " at " +
+                        std::to_string(length.rate) + " Hz" + limit;
+  if (passes > 1) {
+    message += ", reached in pass " + std::to_string(session.PassesDone() + 1);
+  }
+  return message + "; a length in seconds renders a part of it";
+}
+
+// Why a render made can't be a file, as tonescript-render words it, or "".
+std::string RenderRefusal(const std::string& name) {
+  if (studio::LastSession()->End() != render::RenderEnd::TimelessPitchChanges) {
+    return "";
+  }
+  return name +
+         ": a pass through the script takes no time and changes the pitch, "
+         "so the player changes it as fast as the processor runs: no length "
+         "of that can be rendered";
+}
+
+// What tonescript-render says of a render shorter than asked for.
+std::string ShortRenderNote(const std::string& name) {
+  const render::RenderSession& session = *studio::LastSession();
+  if (session.End() == render::RenderEnd::PassTookNoTime) {
+    return name + ": a pass through the script takes no time; stopped after " +
+           Passes(session.PassesDone()) + ", " +
+           std::to_string(session.Position()) + " samples";
+  }
+  if (session.Position() == 0) {
+    return name + ": the script takes no time; the file holds no samples";
+  }
+  return "";
+}
 
 // The checker's JSON document (tonescript-check --json), each line with the
 // text tonescript-check writes under it, the summary's text, and the
@@ -58,12 +133,37 @@ EMSCRIPTEN_KEEPALIVE const char* ts_check(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE void ts_render(uint32_t rate, double seconds,
                                     uint32_t passes) {
-  // 0 asks for no limit by that measure.
-  render::RenderLength length;
-  length.rate = rate;
-  if (seconds > 0) length.seconds = seconds;
-  if (passes > 0) length.passes = passes;
-  studio::Render(length);
+  studio::Render(LengthOf(rate, seconds, passes));
+}
+
+// Runs through the script without sound first, as tonescript-render does
+// before it writes.  Call ts_render_too_long once this returns.
+EMSCRIPTEN_KEEPALIVE void ts_render_measure(uint32_t rate, double seconds,
+                                            uint32_t passes) {
+  render::RenderLength length = LengthOf(rate, seconds, passes);
+  if (length.seconds) return;  // Its length is known without a run.
+  studio::MeasureRender(length, StudioMaxFrames);
+}
+
+// "" when the measured render fits, else why not.
+EMSCRIPTEN_KEEPALIVE const char* ts_render_too_long(const char* name,
+                                                    uint32_t rate,
+                                                    double seconds,
+                                                    uint32_t passes) {
+  renderMessage = TooLong(name, LengthOf(rate, seconds, passes));
+  return renderMessage.c_str();
+}
+
+// After ts_render: why it gives no file, or "".
+EMSCRIPTEN_KEEPALIVE const char* ts_render_refused(const char* name) {
+  renderMessage = RenderRefusal(name);
+  return renderMessage.c_str();
+}
+
+// After ts_render: why the file is shorter than asked for, or "".
+EMSCRIPTEN_KEEPALIVE const char* ts_render_note(const char* name) {
+  renderMessage = ShortRenderNote(name);
+  return renderMessage.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const int16_t* ts_render_samples() {

@@ -35,7 +35,7 @@ namespace {
 enum class RunMode { Render, Play };
 
 // Kinds of the play's events, as studio.js reads them.
-enum PlayEventKind { PitchEvent = 0, PollEvent = 1 };
+enum PlayEventKind { PitchEvent = 0, PollEvent = 1, PassEvent = 2 };
 
 // The WAV file's conversion, libsndfile's with clipping: the sample scaled
 // to 32 bits (full scale 2^31), rounded, clipped, and its high 16 bits kept,
@@ -82,7 +82,7 @@ PlayTimeline play;
 }
 
 [[noreturn]] void FinishRender() {
-  renderSession->Finish();
+  if (renderSink) renderSession->Finish();
   Abandon();
 }
 
@@ -104,6 +104,9 @@ void ScriptOpening() {
     if (renderSession->ScriptOpened()) FinishRender();
     return;
   }
+  // The page shows the line playing by its time from the pass's start.
+  web_play_event(static_cast<double>(play.position), PassEvent,
+                 static_cast<int>(play.opens));
   // A pass that takes no time keeps the player busy with the tone
   // unchanged; the page gets its turn once a pass.
   if (play.clock.ScriptOpened()) {
@@ -177,6 +180,18 @@ StudioHost host;
 }  // namespace
 
 const RenderResult& LastRender() { return renderResult; }
+
+void MeasureRender(const render::RenderLength& length, int64_t maxFrames) {
+  renderResult = RenderResult();
+  renderTone.reset();
+  renderSink.reset();
+  render::RenderLimits limits = render::LimitsOf(length);
+  limits.endSample = maxFrames + 1;
+  renderSession = std::make_unique<render::RenderSession>(length.rate, limits);
+  StartRun(RunMode::Render);
+}
+
+const render::RenderSession* LastSession() { return renderSession.get(); }
 
 void Render(const render::RenderLength& length) {
   renderResult = RenderResult();

@@ -23,6 +23,13 @@ struct RenderResult {
 // ends, and the result is then in LastRender().
 [[noreturn]] void Render(const render::RenderLength& length);
 const RenderResult& LastRender();
+// Runs through the script for `length` without making a sound, as far as
+// `maxFrames` and one sample more: LastSession() then tells how the render
+// would end, and whether it would pass `maxFrames`.
+[[noreturn]] void MeasureRender(const render::RenderLength& length,
+                                int64_t maxFrames);
+// The session of the last render or measure, for its end and length.
+const render::RenderSession* LastSession();
 
 // Plays the script: the core runs ahead of the audio by at most
 // `lookaheadFrames`, handing the page each pitch change and each keyboard

@@ -211,7 +211,11 @@ class Browser:
                 if "error" in message:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
                 return message.get("result", {})
+            self.on_event(message)
             self.events.append(message)
+
+    def on_event(self, message):
+        """Called with each event the browser sends, as it comes."""
 
     def navigate(self, url):
         self.events.clear()

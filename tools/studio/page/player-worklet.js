@@ -5,11 +5,15 @@
 // synth's first LatencyFrames outputs, before the first sample, are not
 // played.  A stop request acts at the first keyboard poll at or after the
 // sample being played when it is made: the current line ends, then the tone
-// stops, as on a PC.
+// stops, as on a PC.  A stop now silences the tone at the sample being made.
+// The core's worker (studio-worker.js) sends the timeline and hears how far
+// the synth has come through a port of its own; the page hears the same and
+// where the pass being played began.
 "use strict";
 
 const PitchEvent = 0;
 const PollEvent = 1;
+const PassEvent = 2;
 const ReportEveryQuanta = 4;
 
 class TonescriptPlayer extends AudioWorkletProcessor {
@@ -38,10 +42,18 @@ class TonescriptPlayer extends AudioWorkletProcessor {
     this.quanta = 0;
     // The timeline starts with the core's first events, not before.
     this.started = false;
+    this.passStart = 0;
+    this.firstFrame = null; // the context's frame of the first sample
+    this.link = null;
     this.port.onmessage = (message) => this.receive(message.data);
   }
 
   receive(data) {
+    if (data.link) {
+      this.link = data.link;
+      this.link.onmessage = (message) => this.receive(message.data);
+    }
+    if (data.stopNow && !this.stopped) this.stopNow();
     if (data.events) {
       this.started = true;
       for (const event of data.events) this.events.push(event);
@@ -51,6 +63,14 @@ class TonescriptPlayer extends AudioWorkletProcessor {
       this.stopPressedAt = Math.max(0, this.calls - this.latency);
       this.eventsBeforeStop = this.events.length;
     }
+  }
+
+  stopNow() {
+    const at = Math.max(0, this.calls - this.latency);
+    if (this.stopPressedAt === null) this.stopPressedAt = at;
+    this.stopAt = { sample: this.calls, index: this.next };
+    this.tone.tone_set_divisor(0);
+    this.stopped = true;
   }
 
   // The first poll at or after the press, among the events still to come;
@@ -76,6 +96,7 @@ class TonescriptPlayer extends AudioWorkletProcessor {
       const [sample, kind, value] = this.events[this.next];
       if (sample > this.calls) return sample;
       if (kind === PitchEvent) this.tone.tone_set_divisor(value);
+      if (kind === PassEvent) this.passStart = sample;
       if (this.stopAt !== null && this.next === this.stopAt.index) {
         this.tone.tone_set_divisor(0);
         this.stopped = true;
@@ -109,6 +130,7 @@ class TonescriptPlayer extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const channel = outputs[0][0];
     if (!this.started) return true;
+    if (this.firstFrame === null) this.firstFrame = currentFrame;
     let written = 0;
     if (this.calls === 0) this.renderTo(this.latency, channel, 0);
     written = this.renderTo(this.calls + channel.length, channel, written);
@@ -127,7 +149,10 @@ class TonescriptPlayer extends AudioWorkletProcessor {
       underruns: this.underruns,
       stopped: this.stopped ? this.stopAt.sample : null,
       pressed: this.stopPressedAt,
+      passStart: this.passStart,
+      firstFrame: this.firstFrame,
     };
+    if (this.link) this.link.postMessage(message);
     if (this.stopped && this.record && !this.sentRecord &&
         this.calls - this.latency > this.stopAt.sample + 2 * this.latency + 128) {
       message.recording = this.record;

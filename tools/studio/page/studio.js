@@ -1,140 +1,115 @@
 // The studio page: an editor that keeps a script's exact bytes, the
-// checker's explanation of each line and its picture of one pass (the
-// module tonescript-studio, the same C++ as tonescript-check), the render
+// checker's explanation of each line and its picture of one pass, the render
 // to WAV (the same as tonescript-render) and the play through an audio
-// worklet (player-worklet.js).
+// worklet (player-worklet.js).  The core runs in two workers
+// (studio-worker.js): one checks and renders, the other plays.
 "use strict";
 
 (function () {
   const DefaultScript =
     "TONE 880 25\r\nTONE 660 25\r\nTONE 880 25\r\nTONE 660 25\r\nWAIT 50\r\n" +
     "TONE 440 50\r\nTONE 65976 25\r\nWAIT 100\r\n";
-  const ScriptPath = "script.ra";
   // How far the core runs ahead of the audio: room for a busy page.  An
   // edit saved later than this before the rewind is read a pass later.
   const LookaheadSeconds = 0.2;
-  const CheckDelayMs = 120;
+  const CheckDelayMs = 150;
+  const KeepDelayMs = 400;
+  // The address follows edits of scripts up to this size; local storage
+  // keeps every one.
+  const LinkedBytes = 16384;
+  const StoreKey = "tonescript-studio.script";
+  // A picture this big costs the page a moment to draw: it is drawn when
+  // typing pauses.  One bigger still is left to tonescript-check --svg.
+  const BigPictureBytes = 256 * 1024;
+  const PictureLimitBytes = 8 * 1024 * 1024;
+  const TypingPauseMs = 1000;
+  // A script longer than this is shown read-only: the browser's text box
+  // takes seconds to lay out a long one, at every key.
+  const EditableBytes = 256 * 1024;
+  const ServeCommand = "python3 -m http.server -d build-web/web";
 
   const $ = (id) => document.getElementById(id);
   const ui = {
     play: $("play"), stop: $("stop"), open: $("open"), picker: $("file-picker"),
     import: $("import"), importPicker: $("import-picker"),
-    save: $("save"), share: $("share"), download: $("download"),
-    length: $("length"), rate: $("rate"), fileName: $("file-name"),
-    lineEnds: $("line-ends"), convert: $("convert"), status: $("status"),
-    editor: $("script"), gutter: $("gutter"), explanation: $("explanation"),
+    save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
+    examples: $("examples"), length: $("length"), rate: $("rate"),
+    fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
+    status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
+    gutter: $("gutter"), explanation: $("explanation"), detail: $("line-detail"),
     dropZone: $("drop-zone"), picture: $("picture"), summary: $("summary"),
   };
+  const view = window.EditorView(ui);
+  const Bytes = window.ScriptBytes;
 
   const state = {
-    bytes: new Uint8Array(0),
-    name: "",
-    lineEnd: "crlf",
-    report: null,
-    analysis: null, // module instance for checks and renders
-    player: null, // module instance for plays
-    toneBytes: null,
-    play: null,
-    checkTimer: 0,
+    bytes: new Uint8Array(0), name: "", mode: "utf8", lineEnd: "crlf",
+    report: null, checkId: 0, requestId: 0, requests: new Map(),
+    analysis: null, player: null, toneModule: null, canPlay: true,
+    play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false, undo: [],
+    timeline: null, lastPlay: null,
   };
 
-  // --- bytes and text -------------------------------------------------
-
-  // Each byte is the character of its code, so every byte survives.
-  function bytesToText(bytes) {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 8192) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    }
-    return text;
-  }
-
-  // A character above U+00FF, which no byte gives, is written as UTF-8.
-  function textToBytes(text) {
-    const out = [];
-    for (const ch of text) {
-      const code = ch.codePointAt(0);
-      if (code <= 0xff) out.push(code);
-      else out.push(...new TextEncoder().encode(ch));
-    }
-    return Uint8Array.from(out);
-  }
-
-  function lineEndsOf(bytes) {
-    let crlf = 0, lf = 0, cr = 0;
-    for (let i = 0; i < bytes.length; i++) {
-      if (bytes[i] === 13) {
-        if (bytes[i + 1] === 10) { crlf++; i++; } else cr++;
-      } else if (bytes[i] === 10) lf++;
-    }
-    const kinds = (crlf > 0) + (lf > 0) + (cr > 0);
-    if (kinds === 0) return "none";
-    if (kinds > 1) return lf > 0 ? "mixed-lf" : "mixed";
-    return crlf ? "crlf" : lf ? "lf" : "cr";
-  }
-
-  // The textarea knows only LF: the file's line end is put back on edit.
-  function displayText(bytes) {
-    return bytesToText(bytes).replace(/\r\n|\r/g, "\n");
-  }
-
-  function lineEndBytes(kind) {
-    return kind === "lf" ? "\n" : kind === "cr" ? "\r" : "\r\n";
-  }
-
-  // Where each line shown in the editor starts in the file.
-  function displayLineStarts(bytes) {
-    const starts = [0];
-    for (let i = 0; i < bytes.length; i++) {
-      if (bytes[i] === 13 && bytes[i + 1] === 10) i++;
-      if (bytes[i] === 13 || bytes[i] === 10) starts.push(i + 1);
-    }
-    return starts;
-  }
-
-  function displayLineOf(starts, offset) {
-    let low = 0, high = starts.length - 1;
-    while (low < high) {
-      const mid = (low + high + 1) >> 1;
-      if (starts[mid] <= offset) low = mid; else high = mid - 1;
-    }
-    return low;
-  }
-
-  function toBase64Url(bytes) {
-    return btoa(bytesToText(bytes)).replace(/\+/g, "-").replace(/\//g, "_")
-      .replace(/=+$/, "");
-  }
-
-  function fromBase64Url(text) {
-    const base64 = text.replace(/-/g, "+").replace(/_/g, "/");
-    const binary = atob(base64 + "===".slice((base64.length + 3) % 4));
-    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
-  }
-
-  // --- the script -----------------------------------------------------
-
   function setStatus(text) { ui.status.textContent = text; }
+  function notify(text) { ui.notice.textContent = text; ui.notice.hidden = !text; }
 
-  function setScript(bytes, name) {
+  // --- the script -------------------------------------------------------
+
+  function setScript(bytes, name, { edited = false } = {}) {
     state.bytes = bytes;
     if (name) state.name = name;
-    state.lineEnd = lineEndsOf(bytes);
-    ui.editor.value = displayText(bytes);
+    const { text, mode } = Bytes.decode(bytes);
+    state.mode = mode;
+    state.lineEnd = Bytes.lineEndsOf(bytes);
+    const shown = Bytes.displayText(text);
+    state.readOnly = bytes.length > EditableBytes;
+    ui.editor.value = state.readOnly ? "" : shown;
+    view.showReadOnly(state.readOnly ? shown.split("\n") : null);
+    if (state.readOnly) {
+      notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: it is shown " +
+        "read-only, as the editor would be slow with it. Play, Download WAV and Save work.");
+    } else if (ui.notice.textContent.startsWith("This script is")) {
+      notify("");
+    }
     ui.fileName.textContent = state.name;
+    state.dirty = edited;
     scriptChanged(true);
   }
 
+  // The state before Convert, Open or an example, for Undo.
+  function keepForUndo(what) {
+    state.undo.push({ bytes: state.bytes, name: state.name, dirty: state.dirty, what });
+    if (state.undo.length > 20) state.undo.shift();
+    ui.undo.disabled = false;
+    ui.undo.textContent = "Undo " + what;
+  }
+
+  function undo() {
+    const last = state.undo.pop();
+    if (!last) return;
+    setScript(last.bytes, last.name, { edited: last.dirty });
+    ui.undo.disabled = state.undo.length === 0;
+    ui.undo.textContent = state.undo.length ? "Undo " + state.undo[state.undo.length - 1].what : "Undo";
+    setStatus("Undone: " + last.what);
+  }
+
   function editorEdited() {
-    const end = lineEndBytes(state.lineEnd);
-    state.bytes = textToBytes(ui.editor.value.replace(/\n/g, end));
-    state.lineEnd = lineEndsOf(state.bytes);
+    const text = ui.editor.value.replace(/\n/g, Bytes.lineEndText(state.lineEnd));
+    const { bytes, wide } = Bytes.encode(text, state.mode);
+    if (wide) setStatus("This file is shown byte for byte: a character beyond them is written as UTF-8");
+    state.bytes = bytes;
+    state.lineEnd = Bytes.lineEndsOf(bytes);
+    state.dirty = true;
+    state.editedAt = performance.now();
+    state.undo = [];
+    ui.undo.disabled = true;
+    ui.undo.textContent = "Undo";
     scriptChanged(false);
   }
 
   function convertLineEnds() {
-    const text = bytesToText(state.bytes).replace(/\r\n|\r|\n/g, "\r\n");
-    setScript(textToBytes(text));
+    keepForUndo("Convert");
+    setScript(Bytes.toCrlf(state.bytes), null, { edited: true });
     setStatus("Line ends converted to CR LF");
   }
 
@@ -152,125 +127,109 @@
     ui.convert.hidden = state.lineEnd === "crlf" || state.lineEnd === "none";
   }
 
-  // Writes the script where the modules' core reads it.  A new file takes
-  // the name's place, so a play that has the old one open reads it to the
-  // end of its pass and the new one from the rewind, as the player rereads
-  // its file.
-  function writeScript(module) {
-    module.FS.writeFile(ScriptPath + ".new", state.bytes);
-    module.FS.rename(ScriptPath + ".new", ScriptPath);
+  function displayLineCount() {
+    if (state.readOnly) return null;
+    let count = 1;
+    const text = ui.editor.value;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
+    return count;
   }
 
   function scriptChanged(now) {
     showLineEnds();
-    showGutter();
-    if (state.player) writeScript(state.player);
+    const count = displayLineCount();
+    if (count !== null) view.setLineCount(count);
+    const message = { kind: "script", bytes: state.bytes, name: state.name };
+    if (state.analysis) state.analysis.postMessage(message);
+    if (state.player && state.play) state.player.postMessage(message);
     clearTimeout(state.checkTimer);
     if (now) check(); else state.checkTimer = setTimeout(check, CheckDelayMs);
+    clearTimeout(state.keepTimer);
+    state.keepTimer = setTimeout(keepScript, now ? 0 : KeepDelayMs);
   }
 
-  // --- the checker's explanation and picture --------------------------
+  // --- the checker's explanation and picture ----------------------------
 
   function check() {
     if (!state.analysis) return;
-    writeScript(state.analysis);
-    state.report = JSON.parse(callWithText(state.analysis, "_ts_check", state.name));
-    showExplanation(state.report);
-    ui.picture.innerHTML = state.report.svg;
-    ui.summary.textContent = state.report.summary_text;
+    state.analysis.postMessage({ kind: "check", id: ++state.checkId });
+  }
+
+  function checked(report) {
+    if (report.id !== state.checkId) return; // overtaken by an edit
+    state.report = report;
+    state.timeline = timelineOf(report);
+    view.setReport(report);
+    view.draw();
+    ui.summary.textContent = report.summaryText;
+    clearTimeout(state.pictureTimer);
+    const sinceEdit = performance.now() - state.editedAt;
+    if (report.svg.length > BigPictureBytes && sinceEdit < TypingPauseMs) {
+      state.pictureTimer = setTimeout(() => showPicture(report), TypingPauseMs - sinceEdit);
+    } else {
+      showPicture(report);
+    }
+    showDetail();
     document.dispatchEvent(new CustomEvent("studio-checked"));
   }
 
-  // A call with one string argument.  Not through ccall: after a run that
-  // put its stack aside for good, ccall would take every call for one that
-  // sleeps.
-  function callWithText(module, name, text) {
-    const size = module.lengthBytesUTF8(text) + 1;
-    const pointer = module._malloc(size);
-    module.stringToUTF8(text, pointer, size);
-    try {
-      return module.UTF8ToString(module[name](pointer));
-    } finally {
-      module._free(pointer);
-    }
-  }
-
-  function showGutter() {
-    const count = displayLineStarts(state.bytes).length;
-    let numbers = "";
-    for (let i = 1; i <= count; i++) numbers += i + "\n";
-    ui.gutter.textContent = numbers;
-  }
-
-  // "7: TONE 65976 25 → heard at 440.13 Hz, waits 250 ms ⚠ frequency-wrapped":
-  // the fields as the player cuts them, then the checker's own words.
-  function describeLine(line) {
-    const item = document.createElement("div");
-    item.className = "row";
-    item.setAttribute("role", "listitem");
-    item.dataset.line = line.line;
-    const description = line.description;
-    const cut = [line.command, line.first_text, line.second_text]
-      .filter((field) => field !== "").join(" ");
-    item.append(line.line + ": " + (cut || "(empty)") + " → ");
-    const heard = /heard at [0-9.]+ Hz/.exec(description);
-    if (heard) {
-      const span = document.createElement("span");
-      span.className = "heard";
-      span.textContent = heard[0];
-      const wait = /waits [0-9]+ ms/.exec(description);
-      item.append(span, wait ? ", " + wait[0] : "");
+  function showPicture(report) {
+    if (report !== state.report) return;
+    const canvas = document.createElement("div");
+    canvas.className = "canvas";
+    if (report.svg.length > PictureLimitBytes) {
+      canvas.textContent = "The picture of a script this long is left out here: " +
+        "tonescript-check --svg draws it.";
     } else {
-      item.append(description);
+      canvas.innerHTML = report.svg;
     }
-    const details = [];
-    line.warnings.forEach((name, i) => {
-      const mark = document.createElement("span");
-      mark.className = "warning";
-      mark.textContent = "⚠ " + name;
-      item.append(mark);
-      details.push(name + ": " + line.details[i]);
+    canvas.append(playhead);
+    ui.picture.replaceChildren(canvas);
+  }
+
+  // Where each line that takes time starts in the pass, for the line
+  // playing and the playhead.
+  function timelineOf(report) {
+    const starts = [], rows = [];
+    let ms = 0;
+    report.waits.forEach((wait, i) => {
+      if (wait > 0) { starts.push(ms); rows.push(i); ms += wait; }
     });
-    const full = line.line + ": " + description +
-      (details.length ? "; " + details.join("; ") : "");
-    item.title = full;
-    item.setAttribute("aria-label", "Line " + full);
-    return item;
+    return { starts, rows, passMs: ms };
   }
 
-  function showExplanation(report) {
-    const starts = displayLineStarts(state.bytes);
-    const rowHeight = parseFloat(getComputedStyle(ui.editor).lineHeight);
-    const inner = document.createElement("div");
-    inner.style.position = "relative";
-    inner.style.height = (starts.length + 2) * rowHeight + "px";
-    for (const line of report.lines) {
-      const item = describeLine(line);
-      item.style.top = displayLineOf(starts, line.offset) * rowHeight + "px";
-      inner.append(item);
-    }
-    ui.explanation.replaceChildren(inner);
-    syncScroll();
+  function caretLine() {
+    if (state.readOnly) return 0;
+    const text = ui.editor.value;
+    const caret = ui.editor.selectionStart;
+    let line = 0;
+    for (let at = text.indexOf("\n"); at >= 0 && at < caret; at = text.indexOf("\n", at + 1)) line++;
+    return line;
   }
 
-  function syncScroll() {
-    ui.gutter.scrollTop = ui.editor.scrollTop;
-    if (getComputedStyle(ui.explanation.firstChild || ui.explanation)
-      .position === "relative" && matchMedia("(min-width: 801px)").matches) {
-      ui.explanation.scrollTop = ui.editor.scrollTop;
-    }
+  function showDetail() {
+    ui.detail.textContent = view.detailOf(caretLine());
   }
 
-  // --- render and WAV -------------------------------------------------
+  // --- render and WAV ---------------------------------------------------
+
+  // A request to the analysis worker, answered by a message of its id.
+  function ask(request) {
+    const id = ++state.requestId;
+    return new Promise((resolve) => {
+      state.requests.set(id, resolve);
+      state.analysis.postMessage({ ...request, id });
+    });
+  }
+
+  function answered(result) {
+    const resolve = state.requests.get(result.id);
+    state.requests.delete(result.id);
+    if (resolve) resolve(result);
+  }
 
   function render({ rate = 48000, seconds = 0, passes = 0 } = {}) {
-    const module = state.analysis;
-    writeScript(module);
-    module._ts_render(rate, seconds, passes);
-    const count = module._ts_render_count();
-    const pointer = module._ts_render_samples();
-    const samples = new Int16Array(module.HEAP16.buffer, pointer, count).slice();
-    return { samples, rate, error: module.UTF8ToString(module._ts_render_error()) };
+    return ask({ kind: "render", rate, seconds, passes });
   }
 
   // 16-bit PCM, mono: the layout of tonescript-render's files.
@@ -283,7 +242,7 @@
     view.setUint16(22, 1, true); view.setUint32(24, rate, true);
     view.setUint32(28, rate * 2, true); view.setUint16(32, 2, true);
     view.setUint16(34, 16, true); text(36, "data"); view.setUint32(40, data, true);
-    for (let i = 0; i < samples.length; i++) view.setInt16(44 + 2 * i, samples[i], true);
+    new Int16Array(view.buffer, 44, samples.length).set(samples);
     return new Uint8Array(view.buffer);
   }
 
@@ -303,107 +262,132 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
 
-  function downloadWav() {
+  async function downloadWav() {
     const rate = +ui.rate.value;
-    const result = render({ rate, ...lengthChoice() });
-    if (result.error) { setStatus("Render failed: " + result.error); return; }
-    download(wavFile(result.samples, rate), state.name.replace(/\.[^.]*$/, "") + ".wav",
-      "audio/wav");
-    setStatus("WAV: " + (result.samples.length / rate).toFixed(2) + " s at " + rate + " Hz");
+    ui.download.disabled = true;
+    setStatus("Rendering…");
+    try {
+      const result = await render({ rate, ...lengthChoice() });
+      if (result.error) { notify("Render failed: " + result.error); setStatus(""); return; }
+      download(wavFile(result.samples, rate), state.name.replace(/\.[^.]*$/, "") + ".wav",
+        "audio/wav");
+      setStatus("WAV: " + (result.samples.length / rate).toFixed(2) + " s at " + rate + " Hz");
+      notify(result.note || "");
+    } finally {
+      ui.download.disabled = false;
+    }
   }
 
-  // --- play -----------------------------------------------------------
+  // --- play -------------------------------------------------------------
 
-  const playerHooks = {
-    playEvent(sample, kind, value) {
-      if (state.play) state.play.pending.push([sample, kind, value]);
-    },
-    // The core waits until the worklet's synth has come to `sample`.
-    awaitAudio(sample, wakeUp) {
-      const play = state.play;
-      if (!play || play.ending) { wakeUp(sample); return; }
-      play.horizon = Math.max(play.horizon, sample + play.lookahead);
-      flushEvents(play);
-      if (play.calls >= sample) { wakeUp(play.calls); return; }
-      play.waiter = { sample, wakeUp };
-    },
-    // The core's pass took no time: it goes on after the worklet's next
-    // report.
-    yieldToPage(wakeUp) {
-      const play = state.play;
-      if (!play || play.ending) { wakeUp(0); return; }
-      flushEvents(play);
-      play.waiter = { sample: -1, wakeUp };
-    },
-    runEnded(status) {
-      if (state.play) setStatus("The player ended with error " + status);
-    },
-  };
-
-  const quietHooks = {
-    playEvent() {}, awaitAudio(s, wakeUp) { wakeUp(s); },
-    yieldToPage(wakeUp) { wakeUp(0); }, runEnded() {},
-  };
-
-  function flushEvents(play) {
-    play.node.port.postMessage({ events: play.pending, horizon: play.horizon });
-    play.pending = [];
-  }
-
+  // One play at a time: the play is taken before anything is awaited, so a
+  // double click or a second Ctrl+Enter finds it taken.
   async function startPlay({ record = false } = {}) {
-    if (state.play) return;
-    const context = new AudioContext({ latencyHint: "interactive" });
-    await context.audioWorklet.addModule("player-worklet.js");
-    const toneModule = await WebAssembly.compile(state.toneBytes);
-    const node = new AudioWorkletNode(context, "tonescript-player", {
-      numberOfInputs: 0, outputChannelCount: [1],
-      processorOptions: { toneModule, record },
-    });
-    node.connect(context.destination);
-    const play = {
-      context, node, pending: [], horizon: 0, calls: 0, waiter: null,
-      lookahead: Math.round(LookaheadSeconds * context.sampleRate),
-      rate: context.sampleRate, ending: false, record,
-    };
+    if (state.play || !state.canPlay || !state.player) return null;
+    const play = { record, starting: true, stopNow: false, closed: false };
     state.play = play;
-    node.port.onmessage = (message) => workletReport(play, message.data);
-    ui.play.disabled = true;
-    ui.stop.disabled = false;
-    setStatus("Playing at " + context.sampleRate + " Hz");
-    writeScript(state.player);
-    state.player._ts_play(play.rate, play.lookahead);
-    flushEvents(play);
-    await context.resume();
+    showPlaying(true);
+    try {
+      play.context = new AudioContext({ latencyHint: "interactive" });
+      await play.context.audioWorklet.addModule("player-worklet.js");
+      play.node = new AudioWorkletNode(play.context, "tonescript-player", {
+        numberOfInputs: 0, outputChannelCount: [1],
+        processorOptions: { toneModule: state.toneModule, record },
+      });
+    } catch (failure) {
+      notify("The page can't play here: " + failure.message + ". Render still works.");
+      closePlay(play);
+      return null;
+    }
+    play.node.connect(play.context.destination);
+    play.rate = play.context.sampleRate;
+    play.node.port.onmessage = (message) => workletReport(play, message.data);
+    const channel = new MessageChannel();
+    play.node.port.postMessage({ link: channel.port1 }, [channel.port1]);
+    state.player.postMessage({ kind: "script", bytes: state.bytes, name: state.name });
+    state.player.postMessage({ kind: "play", link: channel.port2, rate: play.rate,
+      lookahead: Math.round(LookaheadSeconds * play.rate) }, [channel.port2]);
+    play.starting = false;
+    setStatus("Playing at " + play.rate + " Hz");
+    await play.context.resume();
+    if (play.stopNow) stopNow();
     return play;
   }
 
+  function showPlaying(playing) {
+    const hadFocus = document.activeElement;
+    ui.play.disabled = playing || !state.canPlay;
+    ui.stop.disabled = !playing;
+    // The focus stays on a control that can act.
+    if (playing && hadFocus === ui.play) ui.stop.focus();
+    if (!playing && hadFocus === ui.stop) (ui.play.disabled ? ui.editor : ui.play).focus();
+  }
+
   function workletReport(play, data) {
-    play.calls = data.calls;
     play.underruns = data.underruns;
-    if (play.waiter && play.calls >= play.waiter.sample) {
-      const { wakeUp } = play.waiter;
-      play.waiter = null;
-      wakeUp(play.calls);
+    if (data.stopped === null) showCurrent(play, data);
+    if (data.stopped !== null && play.stopSample === undefined) {
+      play.stopSample = data.stopped;
+      showCurrent(null);
     }
-    if (data.stopped !== null && !play.ending) endPlay(play, data.stopped);
     if (data.recording) finishRecording(play, data);
     if (data.stopped !== null && (!play.record || data.recording)) closePlay(play);
   }
 
+  // The line playing: its row and number marked, and the playhead.
+  function showCurrent(play, data) {
+    const timeline = state.timeline;
+    if (!play || !timeline || timeline.passMs === 0) {
+      view.setCurrent(-1);
+      playhead.hidden = true;
+      return;
+    }
+    const ms = Math.max(0, (data.played - data.passStart) * 1000 / play.rate) % timeline.passMs;
+    let low = 0, high = timeline.starts.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (timeline.starts[mid] <= ms) low = mid; else high = mid - 1;
+    }
+    view.setCurrent(state.report.displayLines[timeline.rows[low]]);
+    movePlayhead(ms, timeline.passMs);
+  }
+
+  // The picture's time axis runs from its plot's left edge to the rewind's
+  // mark at the pass's length.
+  const playhead = document.createElement("div");
+  playhead.className = "playhead";
+  playhead.hidden = true;
+  playhead.setAttribute("aria-hidden", "true");
+
+  function movePlayhead(ms, passMs) {
+    const svg = ui.picture.querySelector("svg");
+    const rewind = svg && Array.from(svg.querySelectorAll("text"))
+      .find((t) => t.textContent.startsWith("rewind"));
+    if (!rewind) { playhead.hidden = true; return; }
+    const width = svg.viewBox.baseVal.width;
+    const left = 64, rewindX = +rewind.getAttribute("x") - 4;
+    const x = left + ms / passMs * (rewindX - left);
+    playhead.style.left = (x / width * 100) + "%";
+    playhead.hidden = false;
+  }
+
+  // Esc: the player's stop, after the current line.
   function stopPlay() {
     const play = state.play;
     if (!play || play.stopRequested) return;
+    if (play.starting) { play.stopNow = true; return; }
     play.stopRequested = true;
     play.node.port.postMessage({ stop: true });
     setStatus("Stopping after the current line");
   }
 
-  // The tone has stopped in the worklet: the core is let go.
-  function endPlay(play, stopSample) {
-    play.ending = true;
-    play.stopSample = stopSample;
-    state.player._ts_play_stop();
-    if (play.waiter) { const { wakeUp } = play.waiter; play.waiter = null; wakeUp(0); }
+  // The Stop button: silence at once.
+  function stopNow() {
+    const play = state.play;
+    if (!play) return;
+    if (play.starting) { play.stopNow = true; return; }
+    play.clickFrame = Math.round(play.context.currentTime * play.rate);
+    play.node.port.postMessage({ stopNow: true });
   }
 
   function finishRecording(play, data) {
@@ -413,51 +397,73 @@
     for (const chunk of data.recording) { samples.set(chunk, at); at += chunk.length; }
     state.lastPlay = { samples: Array.from(samples), rate: play.rate,
       stopSample: play.stopSample, pressedAt: data.pressed,
-      underruns: data.underruns };
+      underruns: data.underruns, firstFrame: data.firstFrame,
+      clickFrame: play.clickFrame };
   }
 
   function closePlay(play) {
     if (play.closed) return;
     play.closed = true;
-    setTimeout(() => play.context.close(), 200);
-    state.play = null;
-    ui.play.disabled = false;
-    ui.stop.disabled = true;
-    setStatus("Stopped at " + (play.stopSample / play.rate).toFixed(3) + " s");
+    if (play.context) setTimeout(() => play.context.close(), 200);
+    if (state.play === play) state.play = null;
+    showPlaying(false);
+    playhead.hidden = true;
+    view.setCurrent(-1);
+    view.draw();
+    if (play.stopSample !== undefined) {
+      setStatus("Stopped at " + (play.stopSample / play.rate).toFixed(3) + " s");
+    }
     document.dispatchEvent(new CustomEvent("studio-stopped"));
   }
 
-  // --- files and links ------------------------------------------------
+  // --- files, examples, links and what is kept --------------------------
 
   async function openFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
+    keepForUndo("Open");
     setScript(bytes, file.name);
     setStatus("Opened " + file.name + ", " + bytes.length + " bytes");
   }
 
-  // A MIDI file or a ringtone made a script by tonescript-import's code;
-  // a file it refuses leaves the script as it was.
-  function importMelody(bytes, name) {
-    state.analysis.FS.writeFile("melody.in", bytes);
-    const report = JSON.parse(state.analysis.UTF8ToString(state.analysis._ts_import()));
+  async function openExample(name) {
+    try {
+      const response = await fetch("examples/" + name);
+      if (!response.ok) throw new Error(response.statusText);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      keepForUndo("Open");
+      setScript(bytes, name);
+      setStatus("Opened the example " + name);
+    } catch (failure) {
+      notify("The example " + name + " could not be fetched: " + failure.message);
+    }
+  }
+
+  // A MIDI file or a ringtone made a script by tonescript-import's code
+  // (in the worker); a file it refuses leaves the script as it was.
+  async function importMelody(bytes, name) {
+    const report = await ask({ kind: "import", bytes });
     if (report.error) {
       setStatus("Not imported: " + name + ": " + report.error);
       return report;
     }
-    setScript(textToBytes(report.script), name.replace(/\.[^.]*$/, "") + ".ra");
+    keepForUndo("Import");
+    setScript(Bytes.encode(report.script, "utf8").bytes, name.replace(/\.[^.]*$/, "") + ".ra");
     setStatus("Imported " + name + ": " + report.notes + " notes" +
       report.warnings.map((warning) => "; " + warning).join(""));
     return report;
   }
 
-  function scriptFromLink() {
-    const match = /(?:^#|&)script=([A-Za-z0-9_-]*)/.exec(location.hash);
-    if (!match) return null;
-    try { return fromBase64Url(match[1]); } catch (e) { return null; }
+  function save() {
+    download(state.bytes, state.name, "application/octet-stream");
+    state.dirty = false;
+  }
+
+  function addressWithLink() {
+    return location.href.replace(/#.*$/, "") + Bytes.linkHash(state.bytes, state.name);
   }
 
   async function share() {
-    const link = location.href.replace(/#.*$/, "") + "#script=" + toBase64Url(state.bytes);
+    const link = addressWithLink();
     history.replaceState(null, "", link);
     try {
       await navigator.clipboard.writeText(link);
@@ -467,18 +473,71 @@
     }
   }
 
-  // --- wiring ---------------------------------------------------------
+  // The edit is kept in local storage, and the address follows it when it
+  // holds a link.
+  function keepScript() {
+    if (state.readOnly) return; // never edited here
+    try {
+      localStorage.setItem(StoreKey, JSON.stringify({ name: state.name,
+        script: Bytes.toBase64Url(state.bytes), dirty: state.dirty }));
+    } catch (e) {
+      /* Storage full or refused: the address and Save remain. */
+    }
+    if (/[#&]script=/.test(location.hash)) {
+      const small = state.bytes.length <= LinkedBytes;
+      history.replaceState(null, "", small ? addressWithLink() : location.href.replace(/#.*$/, ""));
+    }
+  }
 
-  function wire() {
-    ui.editor.addEventListener("input", editorEdited);
-    ui.editor.addEventListener("scroll", syncScroll);
-    ui.convert.addEventListener("click", convertLineEnds);
-    ui.play.addEventListener("click", () => startPlay({ record: studio.recordPlays }));
-    ui.stop.addEventListener("click", stopPlay);
+  function keptScript() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(StoreKey));
+      const bytes = kept && Bytes.fromBase64(kept.script);
+      return bytes ? { bytes, name: kept.name, dirty: kept.dirty } : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // A link's script, or its fault reported with the script kept.
+  function openLink() {
+    const link = Bytes.readLink(location.hash);
+    if (!link) return false;
+    if (link.error) { notify(link.error + " The script shown was kept."); return false; }
+    setScript(link.bytes, link.name);
+    setStatus(link.unchecked ? "Opened a link made without a check" : "Opened the link's " + link.name);
+    return true;
+  }
+
+  // --- wiring -----------------------------------------------------------
+
+  const shortcuts = {
+    "Enter": () => startPlay({ record: studio.recordPlays }),
+    ".": stopNow, "s": save, "o": () => ui.open.click(),
+  };
+
+  function onKey(event) {
+    const ctrl = event.ctrlKey || event.metaKey;
+    if (event.key === "Escape" && state.play) { event.preventDefault(); stopPlay(); return; }
+    // Typing empties the undo list: while it holds something, the editor's
+    // own undo has nothing to take back.
+    if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length) {
+      event.preventDefault(); undo(); return;
+    }
+    if (!ctrl || event.altKey || !shortcuts[event.key]) return;
+    event.preventDefault();
+    shortcuts[event.key]();
+  }
+
+  function wireFiles() {
     ui.open.addEventListener("click", () => ui.picker.click());
     ui.picker.addEventListener("change", () => {
       if (ui.picker.files[0]) openFile(ui.picker.files[0]);
       ui.picker.value = "";
+    });
+    ui.examples.addEventListener("change", () => {
+      if (ui.examples.value) openExample(ui.examples.value);
+      ui.examples.value = "";
     });
     ui.import.addEventListener("click", () => ui.importPicker.click());
     ui.importPicker.addEventListener("change", async () => {
@@ -486,10 +545,6 @@
       ui.importPicker.value = "";
       if (file) importMelody(new Uint8Array(await file.arrayBuffer()), file.name);
     });
-    ui.save.addEventListener("click", () =>
-      download(state.bytes, state.name, "application/octet-stream"));
-    ui.share.addEventListener("click", share);
-    ui.download.addEventListener("click", downloadWav);
     ui.dropZone.addEventListener("dragover", (event) => {
       event.preventDefault();
       ui.dropZone.classList.add("dragging");
@@ -501,32 +556,101 @@
       const file = event.dataTransfer.files[0];
       if (file) openFile(file);
     });
-    window.addEventListener("hashchange", () => {
-      const bytes = scriptFromLink();
-      if (bytes) setScript(bytes, "shared.ra");
-    });
-    document.addEventListener("keydown", (event) => {
-      const ctrl = event.ctrlKey || event.metaKey;
-      if (event.key === "Escape" && state.play) { event.preventDefault(); stopPlay(); }
-      else if (ctrl && event.key === "Enter") { event.preventDefault(); startPlay({ record: studio.recordPlays }); }
-      else if (ctrl && event.key === "s") { event.preventDefault(); ui.save.click(); }
-      else if (ctrl && event.key === "o") { event.preventDefault(); ui.open.click(); }
+  }
+
+  function wire() {
+    ui.editor.addEventListener("input", editorEdited);
+    for (const kind of ["keyup", "click", "focus"]) ui.editor.addEventListener(kind, showDetail);
+    for (const list of [ui.explanation, ui.viewer]) {
+      list.addEventListener("click", (event) => {
+        const row = event.target.closest("[data-display-line]");
+        if (row) ui.detail.textContent = view.detailOf(+row.dataset.displayLine);
+      });
+    }
+    ui.convert.addEventListener("click", convertLineEnds);
+    ui.undo.addEventListener("click", undo);
+    ui.play.addEventListener("click", () => startPlay({ record: studio.recordPlays }));
+    ui.stop.addEventListener("click", stopNow);
+    ui.save.addEventListener("click", save);
+    ui.share.addEventListener("click", share);
+    ui.download.addEventListener("click", downloadWav);
+    wireFiles();
+    window.addEventListener("hashchange", openLink);
+    document.addEventListener("keydown", onKey);
+    window.addEventListener("beforeunload", (event) => {
+      if (!state.dirty) return;
+      keepScript();
+      event.preventDefault();
+      event.returnValue = "";
     });
   }
 
+  function startWorker(wasm, onReady) {
+    const worker = new Worker("studio-worker.js");
+    worker.onmessage = (message) => {
+      const data = message.data;
+      if (data.kind === "ready") onReady(data);
+      else if (data.kind === "checked") checked(data);
+      else if (data.kind === "rendered" || data.kind === "imported") answered(data);
+      else if (data.kind === "play-ended" && state.play) setStatus("The player ended with error " + data.status);
+      else if (data.kind === "failed") notify("The studio failed: " + data.message);
+    };
+    worker.onerror = (event) => notify("The studio failed: " + event.message);
+    worker.postMessage({ kind: "init", wasm });
+    return worker;
+  }
+
+  // Fetched once: the core's module, compiled here and handed to both
+  // workers, and the synth's, handed to each play's worklet.
+  async function compile(name) {
+    const response = fetch(name);
+    if (WebAssembly.compileStreaming) {
+      try { return await WebAssembly.compileStreaming(response); } catch (e) { /* below */ }
+    }
+    return WebAssembly.compile(await (await fetch(name)).arrayBuffer());
+  }
+
+  function cannotRun() {
+    if (location.protocol === "file:") {
+      return "The studio must be served over http, not opened as a file. " +
+        "In the project's folder run: " + ServeCommand + " — then open http://localhost:8000/";
+    }
+    return "";
+  }
+
   async function start() {
-    const [analysis, player, toneBytes] = await Promise.all([
-      createStudioModule({ studio: quietHooks }),
-      createStudioModule({ studio: playerHooks }),
-      fetch("tonescript-tone.wasm").then((r) => r.arrayBuffer()),
-    ]);
-    Object.assign(state, { analysis, player, toneBytes });
+    const reason = cannotRun();
+    if (reason) {
+      notify(reason);
+      for (const control of document.querySelectorAll(".toolbar button, .toolbar select")) {
+        control.disabled = true;
+      }
+      ui.editor.value = "";
+      return;
+    }
     wire();
-    const linked = scriptFromLink();
-    if (linked) setScript(linked, "shared.ra");
-    else {
-      const name = analysis.UTF8ToString(analysis._ts_default_name());
-      setScript(textToBytes(DefaultScript), name);
+    state.canPlay = typeof AudioWorkletNode !== "undefined";
+    if (!state.canPlay) {
+      notify("This browser has no AudioWorklet, so the studio can't play here; Render and Download WAV still work.");
+    }
+    showPlaying(false);
+    const [studioModule, toneModule] = await Promise.all([
+      compile("tonescript-studio.wasm"), compile("tonescript-tone.wasm")]);
+    state.toneModule = toneModule;
+    let defaultName = "";
+    await new Promise((resolve) => {
+      state.analysis = startWorker(studioModule, (data) => { defaultName = data.defaultName; resolve(); });
+    });
+    state.player = startWorker(studioModule, () => {});
+    const kept = keptScript();
+    if (!openLink()) {
+      if (kept) setScript(kept.bytes, kept.name, { edited: kept.dirty });
+      else setScript(Bytes.encode(DefaultScript, "utf8").bytes, defaultName);
+    }
+    await new Promise((resolve) =>
+      document.addEventListener("studio-checked", resolve, { once: true }));
+    if ("serviceWorker" in navigator) {
+      navigator.serviceWorker.register("service-worker.js").catch(() => {});
     }
   }
 
@@ -538,12 +662,16 @@
     importMelody: (bytes, name) => importMelody(Uint8Array.from(bytes), name),
     bytes: () => Array.from(state.bytes),
     report: () => state.report,
-    render,
+    checked: () => new Promise((resolve) =>
+      document.addEventListener("studio-checked", resolve, { once: true })),
+    importMelody: (bytes, name) => importMelody(Uint8Array.from(bytes), name),
+    render: (request) => render(request).then((r) => ({ ...r, samples: r.samples || new Int16Array(0) })),
     wavFile,
     play: (options) => startPlay(options).then(() => true),
     stop: stopPlay,
+    stopNow,
+    playing: () => state.play !== null,
     lastPlay: () => state.lastPlay,
-    toBase64Url,
   };
   window.studio = studio;
   studio.ready = start();

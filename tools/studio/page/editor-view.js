@@ -1,0 +1,209 @@
+// The editor's gutter and the explanation beside it, drawn for the lines on
+// screen alone: a scroll or a key costs the same in a script of ten lines
+// or of a hundred thousand.  Each explanation row stands level with its
+// line; the line playing is marked aria-current in both.
+"use strict";
+
+window.EditorView = function (ui) {
+  const Field = "\u001f", Field2 = "\u001d";
+  const Overscan = 4;
+  let rowHeight = 24;
+  let paddingTop = 0;
+  let lineCount = 1;
+  let report = null; // the worker's compact report (studio-worker.js)
+  let recordCount = 0;
+  let rowOfLine = new Int32Array(1).fill(-1);
+  let current = -1;
+  let frame = 0;
+  let drawn = "";
+  // The textarea, or for a script too long to edit, the viewer.
+  let scroller = ui.editor;
+  let viewerLines = null;
+  const viewerRows = document.createElement("div");
+  viewerRows.className = "viewer-rows";
+  const viewerSpacer = document.createElement("div");
+  ui.viewer.append(viewerSpacer, viewerRows);
+
+  const gutterRows = document.createElement("div");
+  gutterRows.className = "gutter-rows";
+  ui.gutter.append(gutterRows);
+  const spacer = document.createElement("div");
+  spacer.className = "spacer";
+  const rows = document.createElement("div");
+  rows.className = "rows";
+  ui.explanation.append(spacer, rows);
+
+  function measure() {
+    const style = getComputedStyle(ui.editor);
+    rowHeight = parseFloat(style.lineHeight) || 24;
+    paddingTop = parseFloat(style.paddingTop) || 0;
+  }
+
+  function setLineCount(count) {
+    lineCount = Math.max(1, count);
+    spacer.style.height = (lineCount + 2) * rowStep() + 2 * paddingTop + "px";
+    viewerSpacer.style.height = lineCount * rowHeight + "px";
+    schedule();
+  }
+
+  function setReport(compactReport) {
+    report = compactReport;
+    recordCount = report.displayLines.length;
+    rowOfLine = new Int32Array(report.displayLineCount).fill(-1);
+    report.displayLines.forEach((displayLine, i) => {
+      if (rowOfLine[displayLine] < 0) rowOfLine[displayLine] = i;
+    });
+    drawn = "";
+    schedule();
+  }
+
+  // The fields of report line `i`.
+  function fieldsOf(i) {
+    const [line, cut, heard, wait, description, warnings, details] =
+      report.records.slice(report.recordStarts[i], report.recordStarts[i + 1]).split(Field);
+    return { line, cut, heard, wait, description,
+      warnings: warnings ? warnings.split(Field2) : [],
+      details: details ? details.split(Field2) : [] };
+  }
+
+  // "7: TONE 65976 25 → heard at 440.13 Hz, waits 250 ms ⚠ frequency-wrapped"
+  function rowElement(i, displayLine) {
+    const f = fieldsOf(i);
+    const item = document.createElement("div");
+    item.className = "row";
+    item.setAttribute("role", "listitem");
+    item.dataset.line = f.line;
+    item.dataset.displayLine = displayLine;
+    item.style.top = paddingTop + displayLine * rowStep() + "px";
+    item.append(f.line + ": " + f.cut + " → ");
+    if (f.heard) {
+      const span = document.createElement("span");
+      span.className = "heard";
+      span.textContent = f.heard;
+      item.append(span, f.wait ? ", " + f.wait : "");
+    } else {
+      item.append(f.description);
+    }
+    for (const name of f.warnings) {
+      const mark = document.createElement("span");
+      mark.className = "warning";
+      mark.textContent = "⚠ " + name;
+      item.append(mark);
+    }
+    if (displayLine === current) item.setAttribute("aria-current", "true");
+    return item;
+  }
+
+  // The whole of what the checker says of the line shown at `displayLine`
+  // (or of the line it belongs to), for the detail under the editor.
+  function detailOf(displayLine) {
+    if (!report || recordCount === 0) return "";
+    let i = -1;
+    for (let l = Math.min(displayLine, rowOfLine.length - 1); l >= 0 && i < 0; l--) {
+      i = rowOfLine[l];
+    }
+    if (i < 0) return "";
+    const f = fieldsOf(i);
+    let text = "Line " + f.line + ": " + f.cut + " → " + f.description + ".";
+    f.warnings.forEach((name, k) => { text += " ⚠ " + name + ": " + f.details[k] + "."; });
+    return text;
+  }
+
+  function visibleRange(scrollTop, height, step = rowHeight) {
+    const first = Math.max(0, Math.floor((scrollTop - paddingTop) / step) - Overscan);
+    const last = Math.min(lineCount - 1, Math.ceil((scrollTop + height) / step) + Overscan);
+    return [first, last];
+  }
+
+  // Beside the editor each row stands level with its line; below it (a
+  // narrow screen) each row has room for two lines of words.
+  function rowStep() {
+    return sideBySide() ? rowHeight : 2 * rowHeight;
+  }
+
+  // Shows `lines` (the script's lines as text) read-only, or the editor
+  // again for null.
+  function showReadOnly(lines) {
+    viewerLines = lines;
+    scroller = lines ? ui.viewer : ui.editor;
+    ui.viewer.hidden = !lines;
+    ui.editor.hidden = !!lines;
+    viewerRows.textContent = "";
+    drawn = "";
+    setLineCount(lines ? lines.length : lineCount);
+  }
+
+  function drawViewer(first, last) {
+    const fragment = document.createDocumentFragment();
+    for (let l = first; l <= last; l++) {
+      const line = document.createElement("div");
+      line.textContent = viewerLines[l];
+      line.dataset.displayLine = l;
+      fragment.append(line);
+    }
+    viewerRows.replaceChildren(fragment);
+    viewerRows.style.transform = "translateY(" + first * rowHeight + "px)";
+  }
+
+  function drawGutter() {
+    const scrollTop = scroller.scrollTop;
+    const [first, last] = visibleRange(scrollTop, scroller.clientHeight);
+    if (viewerLines) drawViewer(first, last);
+    gutterRows.textContent = "";
+    const fragment = document.createDocumentFragment();
+    for (let l = first; l <= last; l++) {
+      const number = document.createElement("div");
+      number.textContent = l + 1;
+      if (l === current) { number.className = "current"; number.setAttribute("aria-current", "true"); }
+      fragment.append(number);
+    }
+    gutterRows.append(fragment);
+    gutterRows.style.transform =
+      "translateY(" + (paddingTop + first * rowHeight - scrollTop) + "px)";
+  }
+
+  function drawRows() {
+    const [first, last] = visibleRange(ui.explanation.scrollTop, ui.explanation.clientHeight,
+      rowStep());
+    const key = first + ":" + last + ":" + current;
+    if (key === drawn) return;
+    drawn = key;
+    const fragment = document.createDocumentFragment();
+    for (let l = first; l <= last && l < rowOfLine.length; l++) {
+      const i = rowOfLine[l];
+      if (i >= 0) fragment.append(rowElement(i, l));
+    }
+    rows.replaceChildren(fragment);
+  }
+
+  function draw() {
+    frame = 0;
+    if (sideBySide()) ui.explanation.scrollTop = scroller.scrollTop;
+    drawGutter();
+    drawRows();
+  }
+
+  const sideBySideMedia = matchMedia("(min-width: 801px)");
+  sideBySideMedia.addEventListener("change", () => { drawn = ""; setLineCount(lineCount); });
+  function sideBySide() { return sideBySideMedia.matches; }
+
+  function schedule() {
+    if (!frame) frame = requestAnimationFrame(draw);
+  }
+
+  function setCurrent(displayLine) {
+    if (displayLine === current) return;
+    current = displayLine;
+    drawn = "";
+    schedule();
+  }
+
+  ui.editor.addEventListener("scroll", schedule, { passive: true });
+  ui.viewer.addEventListener("scroll", schedule, { passive: true });
+  ui.explanation.addEventListener("scroll", schedule, { passive: true });
+  window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
+  measure();
+
+  return { setLineCount, setReport, setCurrent, detailOf, draw, showReadOnly,
+    rowHeight: () => rowHeight };
+};

@@ -1,0 +1,153 @@
+// A script's bytes and the editor's text, and the share link that carries
+// them.  A script that is UTF-8 (every new one) is edited as UTF-8, every
+// character typed written as UTF-8; a file that is not is shown one
+// character per byte, so that every byte survives an edit.
+"use strict";
+
+window.ScriptBytes = (function () {
+  const utf8 = new TextDecoder("utf-8", { fatal: true });
+  const encoder = new TextEncoder();
+
+  function latin1(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    return text;
+  }
+
+  // The text of the bytes and how it was read: "utf8" or "bytes".
+  function decode(bytes) {
+    try {
+      return { text: utf8.decode(bytes), mode: "utf8" };
+    } catch (e) {
+      return { text: latin1(bytes), mode: "bytes" };
+    }
+  }
+
+  // The bytes of edited text.  In "bytes" mode a character above U+00FF,
+  // which no byte gives, is written as UTF-8: `wide` tells that it was.
+  function encode(text, mode) {
+    if (mode === "utf8") return { bytes: encoder.encode(text), wide: false };
+    const bytes = new Uint8Array(text.length);
+    let wide = false;
+    for (let i = 0; i < text.length; i++) {
+      const code = text.charCodeAt(i);
+      if (code > 0xff) { wide = true; break; }
+      bytes[i] = code;
+    }
+    if (!wide) return { bytes, wide };
+    const out = [];
+    for (const ch of text) {
+      const code = ch.codePointAt(0);
+      if (code <= 0xff) out.push(code);
+      else out.push(...encoder.encode(ch));
+    }
+    return { bytes: Uint8Array.from(out), wide };
+  }
+
+  function lineEndsOf(bytes) {
+    let crlf = 0, lf = 0, cr = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      if (bytes[i] === 13) {
+        if (bytes[i + 1] === 10) { crlf++; i++; } else cr++;
+      } else if (bytes[i] === 10) lf++;
+    }
+    const kinds = (crlf > 0) + (lf > 0) + (cr > 0);
+    if (kinds === 0) return "none";
+    if (kinds > 1) return lf > 0 ? "mixed-lf" : "mixed";
+    return crlf ? "crlf" : lf ? "lf" : "cr";
+  }
+
+  // The editor knows only LF: the file's line end is put back on edit.
+  function displayText(text) {
+    return text.replace(/\r\n|\r/g, "\n");
+  }
+
+  function lineEndText(kind) {
+    return kind === "lf" ? "\n" : kind === "cr" ? "\r" : "\r\n";
+  }
+
+  function toCrlf(bytes) {
+    const out = [];
+    for (let i = 0; i < bytes.length; i++) {
+      const byte = bytes[i];
+      if (byte === 13 || byte === 10) {
+        out.push(13, 10);
+        if (byte === 13 && bytes[i + 1] === 10) i++;
+      } else out.push(byte);
+    }
+    return Uint8Array.from(out);
+  }
+
+  // --- the share link ---------------------------------------------------
+
+  const crcTable = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return ((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
+  }
+
+  function toBase64Url(bytes) {
+    return btoa(latin1(bytes)).replace(/\+/g, "-").replace(/\//g, "_")
+      .replace(/=+$/, "");
+  }
+
+  // Standard base64 is taken too; null for anything else.
+  function fromBase64(text) {
+    if (!/^[A-Za-z0-9_+/-]*={0,2}$/.test(text)) return null;
+    const base64 = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
+    if (base64.length % 4 === 1) return null;
+    try {
+      const binary = atob(base64 + "===".slice((base64.length + 3) % 4));
+      return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // "#name=page.ra&size=88&crc=1a2b3c4d&script=VE9ORS...": the name, the
+  // bytes and their check.
+  function linkHash(bytes, name) {
+    return "#name=" + encodeURIComponent(name) + "&size=" + bytes.length +
+      "&crc=" + crc32(bytes) + "&script=" + toBase64Url(bytes);
+  }
+
+  // What the address's link holds: null when it holds no script, else
+  // { bytes, name } or { error } for a link that is broken or cut.
+  function readLink(hash) {
+    const fields = {};
+    for (const part of hash.replace(/^#/, "").split("&")) {
+      const at = part.indexOf("=");
+      if (at > 0) fields[part.slice(0, at)] = part.slice(at + 1);
+    }
+    if (!("script" in fields)) return null;
+    let raw = fields.script;
+    try { raw = decodeURIComponent(raw); } catch (e) { raw = null; }
+    const bytes = raw === null ? null : fromBase64(raw);
+    if (!bytes) return { error: "The link is broken: its script is not base64." };
+    let name = "shared.ra";
+    try { if (fields.name) name = decodeURIComponent(fields.name); } catch (e) { /* kept */ }
+    if (fields.size === undefined && fields.crc === undefined) {
+      return { bytes, name, unchecked: true };
+    }
+    if (+fields.size !== bytes.length || fields.crc !== crc32(bytes)) {
+      return { error: "The link is cut or changed: it holds " + bytes.length +
+        " bytes of the " + (fields.size || "?") + " it was made with, and its check fails." };
+    }
+    return { bytes, name };
+  }
+
+  return { decode, encode, lineEndsOf, displayText, lineEndText, toCrlf,
+    crc32, toBase64Url, fromBase64, linkHash, readLink };
+})();
