@@ -26,6 +26,8 @@ class VirtualClock {
   // time, after which more passes would never move the clock on.
   bool ScriptOpened();
 
+  // How often the script has been opened, and the passes that has ended.
+  uint32_t Opens() const { return opens_; }
   uint32_t PassesDone() const { return opens_ > 0 ? opens_ - 1 : 0; }
   // The milliseconds of every wait so far.
   uint64_t Milliseconds() const { return milliseconds_; }

@@ -106,7 +106,7 @@ void ScriptOpening() {
   }
   // The page shows the line playing by its time from the pass's start.
   web_play_event(static_cast<double>(play.position), PassEvent,
-                 static_cast<int>(play.opens));
+                 static_cast<int>(play.clock.Opens()));
   // A pass that takes no time keeps the player busy with the tone
   // unchanged; the page gets its turn once a pass.
   if (play.clock.ScriptOpened()) {
