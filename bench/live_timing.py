@@ -5,7 +5,7 @@ and drift over a long script, the time from start-up to the first sound
 while a long tone plays, side by side with sox playing the same tone, the
 time from the stop file to the silence heard (the lead, and half a line),
 the time SIGTERM takes with the server frozen, and the drift on a sound card
-2.5 % fast (SDL's disk driver paced at 39 ms per 40 ms buffer) over
+2.5 % fast (the player's test output paced at 49,200 samples a second) over
 SKEW_MINUTES.
 
 Usage: live_timing.py BUILD_DIR [LINES [SKEW_MINUTES]]   (prints a table;
@@ -87,7 +87,7 @@ def measure_cpu(tp, directory, server, seconds=5.0):
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(tp.crlf("TONE 440 6000"))
     env = dict(server.env)
-    env.pop("SDL_AUDIODRIVER", None)
+    env.pop("TONESCRIPT_TEST_OUTPUT", None)
     player = subprocess.Popen([tp.PLAYER, "play.ra"], cwd=directory, env=env,
                               stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL,
@@ -155,7 +155,7 @@ def measure_frozen_sigterm(tp, directory, server):
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(tp.crlf("TONE 440 100"))
     env = dict(server.env)
-    env.pop("SDL_AUDIODRIVER", None)
+    env.pop("TONESCRIPT_TEST_OUTPUT", None)
     os.kill(server.process.pid, signal.SIGSTOP)
     try:
         player = subprocess.Popen([tp.PLAYER, "play.ra"], cwd=directory,
@@ -202,16 +202,16 @@ def change_positions(tp, samples, rate):
     return [s.start for s in analysis.segments[1:]]
 
 
-def measure_skew_drift(tp, directory, minutes, delay_ms=39):
-    """On the disk driver paced at `delay_ms` per 40 ms buffer, plays 100 ms
+def measure_skew_drift(tp, directory, minutes, skew=0.025):
+    """On the test output paced `skew` off its rate, plays 100 ms
     lines for `minutes`; gives the device's rate, the drift of the sound
     against the script at the end, and the worst line length then (both in
     ms of real time on the device)."""
     capture = os.path.join(directory, "skew.raw")
     with open(os.path.join(directory, "skew.ra"), "wb") as f:
         f.write(tp.crlf("TONE 500 10", "TONE 1000 10"))
-    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture,
-               SDL_DISKAUDIODELAY=str(delay_ms))
+    env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=capture,
+               TONESCRIPT_TEST_OUTPUT_RATE=str(tp.RATE * (1 + skew)))
     player = subprocess.Popen([tp.PLAYER, "skew.ra"], cwd=directory, env=env,
                               stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL,
@@ -249,8 +249,8 @@ def measure_skew_drift(tp, directory, minutes, delay_ms=39):
     late = [last_at // 4 + p for p in change_positions(tp, read(last_at),
                                                        rate)]
     os.remove(capture)
-    # Changes come every 100 ms of the script.  The disk driver sleeps a
-    # fixed time per buffer, so its pace varies with the machine's load: the
+    # Changes come every 100 ms of the script.  The test output's thread
+    # wakes late now and then on a loaded machine, so its pace varies: the
     # sample a change fell on is put on the monotonic clock by when the file
     # reached it (a line fitted through the readings of 15 s around it), and
     # the time between the first change seen early and the last one seen
@@ -320,7 +320,7 @@ def main():
         print("%-44s %10s" % ("SIGTERM to exit, server frozen", "hangs"))
     if skew is not None:
         rate, skew_drift, worst = skew
-        print("Device 2.5 %% fast (disk driver, %.0f Hz), %g minutes of 100 ms "
+        print("Device 2.5 %% fast (test output, %.0f Hz), %g minutes of 100 ms "
               "lines" % (rate, skew_minutes))
         print("%-44s %+7.2f ms" % ("drift of the sound against the script",
                                    skew_drift))

@@ -42,7 +42,7 @@ def soak(name, lines, passes):
         script = LINE * lines
         with open(os.path.join(work, "page.ra"), "wb") as f:
             f.write(script)
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull)
         p = subprocess.Popen([os.path.join(BUILD, "tonescript")], cwd=work,
                              env=env, stdin=subprocess.DEVNULL)
         time.sleep(0.5)

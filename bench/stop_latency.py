@@ -28,7 +28,7 @@ SCRIPTS = {
 
 
 def start(player, directory, slave=None):
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull)
     return subprocess.Popen([player], cwd=directory, env=env,
                             stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL,

@@ -117,12 +117,26 @@ class PictureTest(unittest.TestCase):
         self.assertIn("lowercase-keyword", title_of(marks[0]))
         self.assertIn("ignored-tone", title_of(marks[1]))
 
-    def test_a_pass_without_time_says_so(self):
-        script = self.write("spin.ra", b"TONE 440 0\r\n")
-        self.assertEqual(self.draw(script)[0], 1)
-        texts = " ".join(t.text or "" for t in self.picture().iter(SVG + "text"))
-        self.assertIn("nothing waits", texts)
-        self.assertEqual(self.bars(self.picture()), [])
+    def test_a_pass_without_time_says_so_and_holds_its_pitch(self):
+        # Unix line ends make one line whose wait does not convert: the
+        # player rereads it at once, holding 440 Hz.
+        cases = [("spin.ra", b"TONE 440 0\r\n", "440.13 Hz"),
+                 ("unix.ra", b"TONE 440 50\nWAIT 100\n", "440.13 Hz"),
+                 ("mute.ra", b"WAIT 0\r\n", None)]
+        for name, data, held in cases:
+            with self.subTest(name=name):
+                self.assertEqual(self.draw(self.write(name, data))[0], 1)
+                root = self.picture()
+                texts = " ".join(t.text or "" for t in root.iter(SVG + "text"))
+                self.assertIn("nothing waits", texts)
+                bars = self.bars(root)
+                if held is None:
+                    self.assertEqual(bars, [])
+                    continue
+                self.assertEqual([b.get("data-line") for b in bars], ["1"])
+                self.assertIn(held + " (A4 +0 cents) sounds on without end",
+                              texts)
+                self.assertIn("without end", title_of(bars[0]))
 
     def test_any_byte_and_name_still_give_a_valid_document(self):
         name = 'a<b>&"\xe9.ra'

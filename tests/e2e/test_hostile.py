@@ -155,6 +155,20 @@ class BrokenStandardOutputTest(PlayerTestCase):
             os.close(write_end)
         self.assertEqual((p.returncode, p.stderr), (2, b""))
 
+    def test_break_mark_to_a_pipe_whose_reader_has_gone(self):
+        # Its "^C" fails to reach the pipe; the break still ends it with
+        # 255, not the pipe's signal.
+        self.write("page.ra", crlf("TONE 440 100"))
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            p = self.start(stdout=write_end)
+        finally:
+            os.close(write_end)
+        self.wait_until_sleeping(p)
+        p.send_signal(signal.SIGINT)
+        self.assertEqual(self.finish(p)[::2], (255, b""))
+
 
 class SignalStormTest(PlayerTestCase):
     def test_harmless_signals_neither_end_nor_shorten_a_wait(self):

@@ -8,7 +8,7 @@ import unittest
 from testkit.analysis import PLAYER_RATE as RATE
 from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
-from testkit.recordings import read_disk_capture
+from testkit.recordings import read_test_output
 from testkit.scripts import crlf, heard_hz
 from testkit.sound_card import listens_to_the_sound_card
 
@@ -18,12 +18,11 @@ class BurstTest(PlayerTestCase):
     def test_long_tone_after_a_burst_has_its_own_pitch(self):
         lines = ["TONE 300 0", "TONE 600 0"] * 2500 + ["TONE 1000 100"]
         self.write("page.ra", crlf(*lines))
-        self.env.update(SDL_AUDIODRIVER="disk",
-                        SDL_DISKAUDIOFILE=self.path("out.raw"))
+        self.env.update(TONESCRIPT_TEST_OUTPUT=self.path("out.raw"))
         p = self.start()
         self.assert_still_playing(p, 1.5)
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
-        analysis = ToneAnalysis(read_disk_capture(self.path("out.raw")), RATE)
+        analysis = ToneAnalysis(read_test_output(self.path("out.raw")), RATE)
         self.assertIsNotNone(analysis.onset, "no sound in the capture")
         # The first burst takes as long as the player takes to read its
         # lines; then the long tone must sound at its own pitch for at least

@@ -1,6 +1,6 @@
 """The player on a PulseAudio null sink as users meet it: the first sound,
 the last line of an orderly stop, a server that restarts (through libpulse
-and through SDL) or freezes, a stream the server moves to another sink,
+and through ALSA's route into it) or freezes, a stream the server moves to another sink,
 and a machine whose every core is busy.  Each test starts its own server
 in its own folder and stops only what it started."""
 
@@ -21,7 +21,8 @@ from testkit.sound_card import listens_to_the_sound_card
 # The sink plugged in while the player plays: headphones, say.
 PHONES = "phones"
 
-# The player's own stream on the server; SDL names its stream otherwise.
+# The player's own stream on the server; ALSA's plugin names its stream
+# otherwise.
 OWN_STREAM = "tone"
 
 
@@ -74,7 +75,7 @@ class LiveServerCase(unittest.TestCase):
         with open(os.path.join(self.dir, "play.ra"), "wb") as f:
             f.write(script)
         env = dict(self.server.env)
-        env.pop("SDL_AUDIODRIVER", None)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
         for name, value in variables.items():
             if value is None:
                 env.pop(name, None)
@@ -117,16 +118,17 @@ class LivePulseTest(LiveServerCase):
         self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
 
     def test_sound_comes_back_after_the_server_restarts(self):
-        # The output's thread reconnects through libpulse, or closes SDL's
-        # device and opens it again.
-        outputs = [("libpulse", None, True), ("SDL", "pulseaudio", False)]
-        for output, driver, own_stream in outputs:
+        # The output's thread reconnects through libpulse, or closes the
+        # ALSA device and opens it again.
+        outputs = [("libpulse", {}, True),
+                   ("ALSA", self.server.alsa_route(), False)]
+        for output, variables, own_stream in outputs:
             with self.subTest(output):
-                self.assert_sound_comes_back(driver, own_stream)
+                self.assert_sound_comes_back(variables, own_stream)
 
-    def assert_sound_comes_back(self, sdl_driver, own_stream):
+    def assert_sound_comes_back(self, variables, own_stream):
         player = self.start_player(tp.crlf("TONE 440 20", "TONE 660 20"),
-                                   SDL_AUDIODRIVER=sdl_driver)
+                                   **variables)
         try:
             time.sleep(1.5)
             self.server.stop()
@@ -152,7 +154,11 @@ class LivePulseTest(LiveServerCase):
         pitches = {round(s.hz) for s in analysis.segments}
         self.assertTrue(pitches <= {round(tp.heard_hz(440)),
                                     round(tp.heard_hz(660))}, pitches)
-        # The lines after the restart keep their lengths: the script went on.
+        # The line the sound comes back in is heard for what is left of it,
+        # never longer; the lines after it keep their lengths: the script
+        # went on.
+        first = analysis.segments[0]
+        self.assertLess((first.end - first.start) * 1000 / tp.RATE, 201.0)
         for segment in analysis.segments[1:-1]:
             self.assertAlmostEqual((segment.end - segment.start) * 1000 /
                                    tp.RATE, 200.0, delta=1.0)

@@ -1,7 +1,7 @@
-"""The player on a sound card whose clock is not the system's: SDL's disk
-driver paced one millisecond off its 40 ms buffer takes samples 2.5 % too
-fast (39 ms) or too slow (41 ms).  Every 100 ms line must still last 100 ms
-of real time on that device, and no change may jump."""
+"""The player on a sound card whose clock is not the system's: the player's
+test output paced 2.5 % too fast (49,200 samples a second) or too slow
+(46,800).  Every 100 ms line must still last 100 ms of real time on that
+device, and no change may jump."""
 
 import os
 import shutil
@@ -13,10 +13,10 @@ import unittest
 from testkit.analysis import PLAYER_RATE as RATE
 from testkit.analysis import fit_line
 from testkit.pulse import PLAYER, ToneAnalysis, crlf, stop_process
-from testkit.recordings import read_disk_capture
+from testkit.recordings import read_test_output
 from testkit.sound_card import listens_to_the_sound_card
 
-BUFFER_MS = 40  # The player's SDL buffer: 1920 frames.
+BUFFER_MS = 40  # The test output's period: 1920 frames.
 SECONDS = 40
 LINE_MS = 100
 
@@ -27,14 +27,15 @@ def fit_rate(points):
     return bytes_per_second / 4
 
 
-def play_on_skewed_device(directory, delay_ms):
-    """Plays 100 ms lines for SECONDS on the disk driver; gives the samples
-    and the device's true rate, measured from how the file grows."""
+def play_on_skewed_device(directory, skew):
+    """Plays 100 ms lines for SECONDS on the test output paced `skew` off
+    its nominal rate; gives the samples and the device's true rate,
+    measured from how the file grows."""
     capture = os.path.join(directory, "out.raw")
     with open(os.path.join(directory, "page.ra"), "wb") as f:
         f.write(crlf("TONE 500 10", "TONE 1000 10"))
-    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture,
-               SDL_DISKAUDIODELAY=str(delay_ms))
+    env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=capture,
+               TONESCRIPT_TEST_OUTPUT_RATE=str(RATE * (1 + skew)))
     player = subprocess.Popen([PLAYER], cwd=directory, env=env,
                               stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL,
@@ -50,7 +51,7 @@ def play_on_skewed_device(directory, delay_ms):
             time.sleep(0.05)
     finally:
         stop_process(player)
-    samples = read_disk_capture(capture)
+    samples = read_test_output(capture)
     # Skip the first second of the file's growth (start-up).
     growth = [p for p in growth if p[1] > 0]
     return samples, fit_rate(growth[20:]), growth
@@ -81,12 +82,10 @@ class SkewedDeviceTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def check_device(self, delay_ms):
-        samples, rate, growth = play_on_skewed_device(self.dir, delay_ms)
-        # The driver's own work adds a little to each delay.
-        skew = rate / RATE - 1
-        self.assertGreater(skew * (BUFFER_MS - delay_ms), 0.015,
-                           "the device runs at %.0f Hz" % rate)
+    def check_device(self, skew):
+        samples, rate, growth = play_on_skewed_device(self.dir, skew)
+        self.assertAlmostEqual(rate / RATE - 1, skew, delta=0.005,
+                               msg="the device runs at %.0f Hz" % rate)
         analysis = ToneAnalysis([int(v * 32767) for v in samples], rate=RATE)
         # Whole lines only, after the first three seconds, in which the
         # player learns the device's rate.
@@ -106,10 +105,10 @@ class SkewedDeviceTest(unittest.TestCase):
             % (LINE_MS, worst, rate)))
 
     def test_device_2_5_percent_fast(self):
-        self.check_device(BUFFER_MS - 1)
+        self.check_device(0.025)
 
     def test_device_2_5_percent_slow(self):
-        self.check_device(BUFFER_MS + 1)
+        self.check_device(-0.025)
 
 
 if __name__ == "__main__":

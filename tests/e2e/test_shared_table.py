@@ -1,7 +1,7 @@
 """The shared table of cases (shared_cases.json) against the Linux player.
 TONESCR.COM is held to the same table in tests/dos.  The keys go to the
 player's terminal, a pseudo-terminal; the break key is SIGINT; the sound is
-recorded by SDL's disk driver."""
+recorded by the player's test output."""
 
 import os
 import shutil
@@ -14,13 +14,13 @@ import unittest
 from testkit import shared_table, terminal
 from testkit.paths import PLAYER
 from testkit.processes import holds_open
-from testkit.recordings import read_disk_capture
+from testkit.recordings import read_test_output
 from testkit.scripts import STOP_FILE
 from testkit.tone_loop import ToneLoopChecks
 
 TABLE = shared_table.load()
 KEYS = {"escape": b"\x1b", "a": b"a"}
-# The disk driver: float32 mono samples at 48 kHz, without a header.
+# The test output: float32 mono samples at 48 kHz, without a header.
 DISK_RATE = 48000
 
 
@@ -72,7 +72,7 @@ class SharedTableTest(ToneLoopChecks, unittest.TestCase):
 
     def run_case(self, case):
         shared_table.lay_out(case, self.dir)
-        p = self.start(case, dict(os.environ, SDL_AUDIODRIVER="dummy"))
+        p = self.start(case, dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull))
         action = case.get("while_playing")
         if action:
             script = os.path.join(self.dir, shared_table.script_name(case))
@@ -107,8 +107,8 @@ class SharedTableTest(ToneLoopChecks, unittest.TestCase):
                 recording = os.path.join(self.dir, "%s.raw" % len(
                     os.listdir(self.dir)))
                 shared_table.lay_out(case, self.dir)
-                p = self.start(case, dict(os.environ, SDL_AUDIODRIVER="disk",
-                                          SDL_DISKAUDIOFILE=recording))
+                p = self.start(case, dict(os.environ,
+                                          TONESCRIPT_TEST_OUTPUT=recording))
                 enough = shared_table.CAPTURE_SECONDS * DISK_RATE * 4
                 self.assertTrue(self.wait_until(
                     p, lambda: os.path.exists(recording) and
@@ -119,7 +119,7 @@ class SharedTableTest(ToneLoopChecks, unittest.TestCase):
                 self.assertEqual(p.returncode, 0)
                 os.remove(os.path.join(self.dir, STOP_FILE))
                 self.check_tone_loop(case["name"], DISK_RATE,
-                                     read_disk_capture(recording),
+                                     read_test_output(recording),
                                      case["tones"])
 
 

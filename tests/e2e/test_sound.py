@@ -1,14 +1,14 @@
-"""What the player makes heard, captured through SDL's disk audio driver."""
+"""What the player makes heard, captured through its test output (a paced file)."""
 
 import unittest
 
 from testkit.analysis import PLAYER_RATE, ToneAnalysis
 from testkit.cases import PlayerTestCase
-from testkit.recordings import read_disk_capture
+from testkit.recordings import read_test_output
 from testkit.scripts import TIMER_HZ, crlf
 from testkit.sound_card import listens_to_the_sound_card
 
-# Below this the disk driver's float samples are silence.
+# Below this the test output's float samples are silence.
 SILENCE = 0.01
 
 
@@ -16,12 +16,11 @@ SILENCE = 0.01
 class DiskCaptureTest(PlayerTestCase):
     def capture(self, script, seconds):
         self.write("page.ra", script)
-        self.env.update(SDL_AUDIODRIVER="disk",
-                        SDL_DISKAUDIOFILE=self.path("out.raw"))
+        self.env.update(TONESCRIPT_TEST_OUTPUT=self.path("out.raw"))
         p = self.start()
         self.assert_still_playing(p, seconds)
         self.assertEqual(self.stop_with_file(p), (0, b"", b""))
-        return read_disk_capture(self.path("out.raw"))
+        return read_test_output(self.path("out.raw"))
 
     def test_first_tone_sounds_at_the_pc_pitch(self):
         samples = self.capture(crlf("TONE 440 30", "TONE 880 30"), 1.0)

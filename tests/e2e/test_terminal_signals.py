@@ -11,8 +11,8 @@ from testkit.scripts import SHORT_LINES, TEN_SECONDS
 from testkit.terminal_rig import ESC, JobShell, TerminalRig
 
 # Their default ends the process: for the player they are the system's
-# break, status 255 and no output.
-BREAK_SIGNALS = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+# break, status 255 and no output.  SIGPIPE too, sent by another process.
+BREAK_SIGNALS = [signal.SIGPIPE, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
                  signal.SIGPWR, signal.SIGXCPU, signal.SIGXFSZ,
                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO,
                  signal.SIGRTMIN, signal.SIGRTMAX]

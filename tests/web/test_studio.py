@@ -165,9 +165,24 @@ class StudioPage(unittest.TestCase):
             " r => r.textContent)")
         self.assertEqual(len(rows), 1)
         self.assertIn("lf-without-cr", rows[0])
+        # The one long line holds 440 Hz without end, and the picture says so.
+        bars = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#picture rect.tone'),"
+            " r => r.textContent)")
+        self.assertEqual(len(bars), 1)
+        self.assertIn("440.13 Hz (A4 +0 cents) without end", bars[0])
         self.browser.evaluate("document.getElementById('convert').click()")
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                          b"TONE 440 50\r\nWAIT 10\r\n")
+
+    def test_a_tone_without_its_wait_is_warned_of(self):
+        self.open(crlf("TONE 880", "WAIT 50", "TONE 440 0", "WAIT 50"))
+        rows = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#explanation .row'),"
+            " r => r.textContent)")
+        self.assertEqual(len(rows), 4)
+        self.assertIn("tone-without-wait", rows[0])
+        self.assertNotIn("tone-without-wait", "".join(rows[1:]))
 
     def test_render_gives_the_samples_of_tonescript_render(self):
         long_line = b"TONE 523 20" + b" " * 250 + b"TONE 99 99\r\nWAIT 5\r\n"

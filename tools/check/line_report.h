@@ -23,6 +23,7 @@ enum class Warning {
   FrequencyWrapped,
   Inaudible,
   IgnoredTone,
+  ToneWithoutWait,
   TabInLine,
   LineCutAt255,
   LfWithoutCr,

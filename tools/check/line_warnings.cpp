@@ -169,6 +169,24 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
   }
 }
 
+// A TONE whose wait is not written waits 0 ms: its pitch sounds only as
+// long as the lines after it wait, which is easily not what was meant.  A
+// wait written as 0 says that it was; a TONE that changes nothing has its
+// own warning.
+void CheckToneWait(const LineInput& in, const LineReport& report,
+                   Findings* out) {
+  if (in.action != ToneCommand || !report.divisor) return;
+  if (!in.secondText.empty()) return;
+  out->push_back(
+      {Warning::ToneWithoutWait,
+       fmt::format("the TONE has no wait: it waits 0 ms, the next line "
+                   "follows at once, and {0} Hz sounds only while the lines "
+                   "after it wait; write its wait in units of 10 ms (TONE {0} "
+                   "50 holds it 500 ms), or 0 when those lines are to hold it",
+                   *report.frequency),
+       SecondNumberColumn(in)});
+}
+
 // The text a TONE or WAIT never reads: what follows its second number, or
 // for a WAIT its first.  The first number runs from column 6 to the next
 // space; the second is the first run of non-spaces after that space.
@@ -261,6 +279,7 @@ std::vector<Finding> FindWarnings(const LineInput& input,
   CheckNumbers(input, &found);
   CheckWait(input, report, &found);
   CheckTone(input, report, &found);
+  CheckToneWait(input, report, &found);
   CheckLineBytes(input, &found);
   CheckScriptEnd(input, &found);
   CheckUnusedText(input, &found);

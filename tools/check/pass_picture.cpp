@@ -175,9 +175,10 @@ class Drawing {
   void Heading(const std::string& name, const ScriptSummary& summary,
                const Join& join);
   void PitchGrid();
-  void TimeGrid();
+  void TimeGrid(bool timeless);
   void Bars(const std::vector<PassPicture::Bar>& bars, uint64_t offsetMs,
             uint64_t untilMs, const Join* join);
+  void Held(const PassPicture::Bar& bar);
   void Marks(const std::vector<PassPicture::Mark>& marks);
   void Rewind(uint64_t passMs);
   void Note(const std::string& text, double y, const char* colour);
@@ -189,6 +190,8 @@ class Drawing {
            double pitchHz, bool joined);
   std::string BarTitle(const PassPicture::Bar& bar, uint64_t startMs,
                        uint64_t lengthMs, double pitchHz, bool joined) const;
+  void ToneRect(const PassPicture::Bar& bar, double x, double width, double y,
+                bool joined, const std::string& title);
 
   const PitchAxis& pitch_;
   const TimeAxis& time_;
@@ -235,9 +238,12 @@ void Drawing::PitchGrid() {
   }
 }
 
-void Drawing::TimeGrid() {
+// A pass that takes no time has only the tick at 0: the axis's one
+// millisecond is not a time the script gives.
+void Drawing::TimeGrid(bool timeless) {
   uint64_t step = TickStep(time_.endMs);
-  for (uint64_t ms = 0; ms <= time_.endMs; ms += step) {
+  uint64_t lastTick = timeless ? 0 : time_.endMs;
+  for (uint64_t ms = 0; ms <= lastTick; ms += step) {
     double x = time_.X(ms);
     body_ += fmt::sprintf(
         "<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\" stroke=\"#888\"/>\n"
@@ -270,7 +276,13 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
   std::string title = BarTitle(bar, startMs, lengthMs, pitchHz, joined);
   // Within the frame: the narrowest bar at the very end ends at its edge.
   const double width = std::max(endX - x, 0.5);
-  x = std::min(x, PlotRight - width);
+  ToneRect(bar, std::min(x, PlotRight - width), width, y, joined, title);
+  lastPitchHz_ = pitchHz;
+  lastEndX_ = endX;
+}
+
+void Drawing::ToneRect(const PassPicture::Bar& bar, double x, double width,
+                       double y, bool joined, const std::string& title) {
   body_ += fmt::sprintf(
       "<rect class=\"tone\" data-line=\"%llu\" data-pitch-line=\"%llu\" "
       "data-pass=\"%d\" x=\"%.2f\" "
@@ -280,8 +292,16 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
       static_cast<unsigned long long>(bar.pitchLine), joined ? 2 : 1, x,
       y - BarHeight / 2, width, BarHeight, BarColour,
       joined ? " fill-opacity=\"0.6\"" : "", XmlText(title).c_str());
-  lastPitchHz_ = pitchHz;
-  lastEndX_ = endX;
+}
+
+// A pitch that holds without end spans the whole time axis.
+void Drawing::Held(const PassPicture::Bar& bar) {
+  std::string title =
+      fmt::sprintf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
+      Visible(bar.text) + "\nsounds " + ToneText(*bar.pitchHz) +
+      " without end: no line waits, so the pitch never changes";
+  ToneRect(bar, PlotLeft, PlotRight - PlotLeft, pitch_.Y(*bar.pitchHz), false,
+           title);
 }
 
 // The line, what it sounds, and its wait: the line's own, also for a bar
@@ -387,7 +407,13 @@ std::string Drawing::Finish() {
          body_ + "</svg>\n";
 }
 
-std::string SilenceNote(const ScriptSummary& summary) {
+std::string SilenceNote(const ScriptSummary& summary,
+                        const std::optional<PassPicture::Bar>& held) {
+  if (held) {
+    return "nothing waits: the player rereads the script without a pause, "
+           "and " +
+           ToneText(*held->pitchHz) + " sounds on without end";
+  }
   if (summary.passMs == 0) {
     return "nothing waits: the player rereads the script without a pause, "
            "and the pitch never changes";
@@ -402,6 +428,7 @@ void PassPicture::Add(const LineReport& line) {
   if (line.pitchHz) {
     pitchHz_ = line.pitchHz;
     pitchLine_ = line.number;
+    pitchText_ = line.text;
   }
   if (!line.warnings.empty()) {
     if (marks_.size() < MaxMarks) {
@@ -438,25 +465,40 @@ void PassPicture::Add(const LineReport& line) {
   timeMs_ += *line.waitMs;
 }
 
+std::optional<PassPicture::Bar> PassPicture::HeldPitch(
+    const ScriptSummary& summary) const {
+  if (summary.passMs != 0 || !pitchHz_) return std::nullopt;
+  Bar held;
+  held.pitchHz = pitchHz_;
+  held.line = held.pitchLine = pitchLine_;
+  held.text = pitchText_;
+  return held;
+}
+
 std::string PassPicture::Svg(const ScriptSummary& summary,
                              const std::string& name) const {
   Join join = JoinOf(bars_, summary, pitchLine_);
-  PitchAxis pitch = AxisFor(bars_, join);
+  std::optional<Bar> held = HeldPitch(summary);
+  // A pass with a held pitch has no bars of its own.
+  PitchAxis pitch = AxisFor(held ? std::vector<Bar>{*held} : bars_, join);
   TimeAxis time;
   time.endMs = std::max<uint64_t>(summary.passMs + join.lengthMs, 1);
   Drawing drawing(pitch, time);
   drawing.Heading(name, summary, join);
   if (join.lengthMs > 0) drawing.Rewind(summary.passMs);
   drawing.PitchGrid();
-  drawing.TimeGrid();
+  drawing.TimeGrid(summary.passMs == 0);
   drawing.Bars(bars_, 0, summary.passMs, nullptr);
   drawing.Bars(bars_, summary.passMs, join.lengthMs, &join);
+  if (held) drawing.Held(*held);
   if (summary.firstSoundMs && *summary.firstSoundMs > 0) {
     drawing.Silence(0, *summary.firstSoundMs);
   }
   drawing.Marks(marks_);
-  std::string note = SilenceNote(summary);
-  if (!note.empty()) drawing.Note(note, (PlotTop + PlotBottom) / 2, "#555");
+  std::string note = SilenceNote(summary, held);
+  // Above the held pitch's bar, which is drawn across the middle.
+  double noteY = held ? PlotTop + 34 : (PlotTop + PlotBottom) / 2;
+  if (!note.empty()) drawing.Note(note, noteY, "#555");
   if (linesNotDrawn_ > 0) {
     drawing.Note(
         fmt::sprintf("only the first %zu bars and %zu warnings are drawn",

@@ -50,6 +50,9 @@ class PassPicture {
 
   const std::vector<Bar>& Bars() const { return bars_; }
   const std::vector<Mark>& Marks() const { return marks_; }
+  // The pitch that sounds without end when no line of the pass waits: the
+  // player rereads the script at once, and the last pitch set holds.
+  std::optional<Bar> HeldPitch(const ScriptSummary& summary) const;
 
  private:
   std::vector<Bar> bars_;
@@ -57,6 +60,7 @@ class PassPicture {
   uint64_t timeMs_ = 0;
   std::optional<double> pitchHz_;
   uint64_t pitchLine_ = 0;
+  std::string pitchText_;  // the line that set the pitch, as read
   uint64_t linesNotDrawn_ = 0;
 };
 

@@ -187,6 +187,45 @@ TEST(PassPictureTest, APitchSetWithoutAWaitIsCarriedByItsLine) {
   }
 }
 
+// No line waits: the player rereads the script at once, and the last pitch
+// set sounds without end, drawn across the whole picture.
+TEST(PassPictureTest, APassOfNoTimeHoldsItsLastPitch) {
+  struct Case {
+    const char* label;
+    std::vector<LineReport> lines;
+    int heldLine;  // 0: nothing sounds
+    const char* note;
+  };
+  const std::vector<Case> cases = {
+      {"one tone", {Tone(1, 440, 0)}, 1, "440.00 Hz (A4 +0 cents) sounds on"},
+      {"the last of two tones",
+       {Tone(1, 440, 0), Tone(2, 880, 0)},
+       2,
+       "880.00 Hz (A5 +0 cents) sounds on"},
+      {"a tone, then a wait of 0", {Tone(1, 440, 0), Wait(2, 0)}, 1, "440"},
+      {"no tone", {Wait(1, 0)}, 0, "the pitch never changes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string svg = DrawPass(c.lines, SummaryOf(c.lines), "s.ra");
+    std::vector<DrawnBar> bars = DrawnBars(svg);
+    EXPECT_NE(svg.find(c.note), std::string::npos) << svg;
+    EXPECT_EQ(Count(svg, "0.001 s"), 0u);
+    if (c.heldLine == 0) {
+      EXPECT_TRUE(bars.empty());
+      continue;
+    }
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].line, c.heldLine);
+    EXPECT_EQ(bars[0].pitchLine, c.heldLine);
+    EXPECT_DOUBLE_EQ(bars[0].x, 64);
+    EXPECT_DOUBLE_EQ(bars[0].width, 872);
+    EXPECT_GT(bars[0].y, 56);
+    EXPECT_LT(bars[0].y + 8, 352);
+    EXPECT_NE(svg.find("without end: no line waits"), std::string::npos);
+  }
+}
+
 TEST(PassPictureTest, ACutOffBarGivesItsLinesOwnWait) {
   // The next pass is drawn up to the end of its first tone's wait or a
   // fifth of the pass: the long second tone is cut off.

@@ -95,6 +95,9 @@ const LineCase LineCases[] = {
     {"TabBetweenTheNumbers", "TONE 440\t50\r\n", "TONE", "440\t50", "", 0, 0, Tone, {W::NumberNotConverted, W::IgnoredTone, W::TabInLine, W::PassTakesNoTime}},
     {"ThirdNumber", "TONE 440 50 60\r\n", "TONE", "440", "50", 440, 50, Tone, {W::IgnoredText}},
     {"SecondNumberOfAWait", "WAIT 100 7\r\n", "WAIT", "100", "7", 100, 7, Wait, {W::IgnoredText}},
+    {"ToneWithoutWait", "TONE 880\r\n", "TONE", "880", "", 880, 0, Tone, {W::ToneWithoutWait, W::PassTakesNoTime}},
+    {"ToneWithAWaitOf0", "TONE 880 0\r\n", "TONE", "880", "0", 880, 0, Tone, {W::PassTakesNoTime}},
+    {"IgnoredToneWithoutWait", "TONE 0\r\n", "TONE", "0", "", 0, 0, Tone, {W::IgnoredTone, W::PassTakesNoTime}},
     {"TrailingSpaces", "TONE 440 50   \r\n", "TONE", "440", "50", 440, 50, Tone, {}},
     {"Column5IsNeverLookedAt", "TONEx440 50\r\n", "TONE", "440", "50", 440, 50, Tone, {}},
     {"MissingFinalLineEnd", "TONE 440 50", "TONE", "440", "50", 440, 50, Tone, {W::NoLineEndAtEnd}},
@@ -160,12 +163,27 @@ TEST_F(CheckTest, DetailSaysWhatThePlayerDoesInstead) {
       {"WAIT 6554", "the line waits 4 ms"},
       {"TONE 65976 1", "its low 16 bits give 440 Hz"},
       {"TONE  440 50", "\"440\" is read as the duration"},
+      {"TONE 880", "880 Hz sounds only while the lines after it wait"},
   };
   for (const auto& [script, detail] : cases) {
     const LineReport line = Check(script + "\r\n").lines.at(0);
     ASSERT_FALSE(line.warnings.empty()) << script;
     EXPECT_NE(line.warnings[0].detail.find(detail), std::string::npos)
         << line.warnings[0].detail;
+  }
+}
+
+TEST_F(CheckTest, ToneWithoutWaitPointsWhereTheWaitGoes) {
+  // The column after the space that follows the first number.
+  const std::pair<std::string, uint32_t> cases[] = {
+      {"TONE 880", 10},
+      {"TONE 880   ", 10},
+      {"TONE $370", 11},
+  };
+  for (const auto& [script, column] : cases) {
+    const LineReport line = Check(script + "\r\nWAIT 1\r\n").lines.at(0);
+    ASSERT_EQ(KindsOf(line), Kinds{W::ToneWithoutWait}) << script;
+    EXPECT_EQ(line.warnings[0].column, column) << script;
   }
 }
 

@@ -11,10 +11,10 @@ constexpr std::array<std::string_view, WarningKindCount> Names = {
     "space-in-column-6",  "number-not-converted",
     "wait-wrapped",       "frequency-wrapped",
     "inaudible",          "ignored-tone",
-    "tab-in-line",        "line-cut-at-255",
-    "lf-without-cr",      "text-after-ctrl-z",
-    "ignored-text",       "pass-takes-no-time",
-    "no-line-end-at-end",
+    "tone-without-wait",  "tab-in-line",
+    "line-cut-at-255",    "lf-without-cr",
+    "text-after-ctrl-z",  "ignored-text",
+    "pass-takes-no-time", "no-line-end-at-end",
 };
 
 }  // namespace

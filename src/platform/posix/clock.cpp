@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include "platform/posix/clock.h"
+#include "platform/posix/late_stop.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/sleep_until.h"
@@ -13,18 +14,21 @@ namespace {
 
 bool hasDeadline = false;
 int64_t lastDeadline = 0;
+// When the waits last acted on the caught signals.
+int64_t lastService = 0;
+constexpr int64_t ZeroWaitService = posix::NanosecondsPerMillisecond;
 
 // Sleeps to the absolute deadline, however often a signal or a key wakes
 // the sleep, so nothing is lost or added.  The caught signals are acted on
-// at every wake: the system break ends the process here, a suspend returns
-// after the process was continued (the chain then restarts), and the break
-// key only takes effect at the poll after the wait.
+// at every wake (the caller has just acted on them before): the system
+// break ends the process here, a suspend returns after the process was
+// continued (the chain then restarts), and the break key only takes effect
+// at the poll after the wait.
 void SleepUntilDeadline(int64_t deadline) {
-  for (;;) {
-    posix::ServiceSignals();
-    if (posix::MonotonicNanoseconds() >= deadline) return;
+  while (posix::MonotonicNanoseconds() < deadline) {
     posix::SpeakerBeforeSleep();
     posix::SleepUntil(deadline);
+    posix::ServiceSignals();
   }
 }
 
@@ -49,10 +53,21 @@ void PlatformCalibrateWait() { hasDeadline = false; }
 
 void PlatformWaitMilliseconds(uint16_t milliseconds) {
   // A suspend pending from before the wait is taken first, so that the
-  // wait starts after it.
-  posix::ServiceSignals();
-  int64_t deadline = posix::CurrentChainStart() +
-                     milliseconds * posix::NanosecondsPerMillisecond;
+  // wait starts after it.  Acting on the signals costs two system calls:
+  // a run of lines that take no time does it once a millisecond.
+  int64_t now = posix::MonotonicNanoseconds();
+  if (milliseconds > 0 || now - lastService >= ZeroWaitService) {
+    posix::ServiceSignals();
+    lastService = now;
+  }
+  int64_t start = posix::CurrentChainStart();
+  if (milliseconds > 0) posix::SpeakerTimeMoves(start);
+  int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
+  int64_t look = milliseconds > 0 ? posix::LateStopLook(start) : 0;
+  for (bool first = true; look != 0 && look < deadline; first = false) {
+    SleepUntilDeadline(look);
+    look = posix::LookForLateStop(first);
+  }
   SleepUntilDeadline(deadline);
   lastDeadline = deadline;
   hasDeadline = true;

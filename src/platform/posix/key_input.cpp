@@ -34,6 +34,11 @@ bool KeysQueued() { return !queue.Empty(); }
 
 KeyEntry TakeQueuedKey() { return queue.Pop(); }
 
+bool EscapeQueuedFirst() {
+  constexpr uint8_t Escape = 27;
+  return !queue.Empty() && queue.Front().CharacterCode == Escape;
+}
+
 void QueueBreakEntry() { queue.Push({0, 0}); }
 
 int KeyInputDescriptor() { return queue.Empty() ? ReadableTerminal() : -1; }

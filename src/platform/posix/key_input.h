@@ -22,6 +22,9 @@ bool KeysQueued();
 // The oldest queued entry; KeysQueued() must be true.
 KeyEntry TakeQueuedKey();
 
+// Whether the oldest queued entry, the one the next poll takes, is ESC.
+bool EscapeQueuedFirst();
+
 // The entry with both codes 0 that stands for the break key.
 void QueueBreakEntry();
 

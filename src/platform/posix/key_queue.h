@@ -18,6 +18,8 @@ class KeyQueue {
   void Push(KeyEntry key);
   // The oldest entry; the queue must not be empty.
   KeyEntry Pop();
+  // The same, left in the queue.
+  KeyEntry Front() const { return entries_[first_]; }
 
  private:
   KeyEntry entries_[Capacity] = {};

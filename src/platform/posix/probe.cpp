@@ -4,10 +4,12 @@
 #include <fcntl.h>
 
 #include "platform/posix/file.h"
+#include "platform/posix/stop_probe_name.h"
 
 // O_NONBLOCK makes the open of a FIFO without a writer, or of a slow device,
 // return at once; the probe only opens and closes, so the mode never matters
 // for a read.
 ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
+  posix::NoteStopProbe(name);
   return posix::OpenReadOnly(name, O_NONBLOCK, handle);
 }

@@ -13,20 +13,21 @@
 #include "platform/posix/terminal.h"
 #include "platform/video.h"
 
-// SIGPIPE is ignored by main for the whole life of the process, so that a
-// closed or broken standard output turns into a failed write, never into a
-// death by signal, and the exit status still carries the error number.
+// A closed or broken standard output turns into a failed write, never into
+// a death by signal, and the exit status still carries the error number:
+// the SIGPIPE of the player's own write is dropped (signals.h).  Sent by
+// another process, SIGPIPE is a break signal like the others.
 //
-// Every other signal whose default ends the process is the operating
-// system's break signal (status 255), except the faults, which end it by
+// Every signal whose default ends the process is the operating system's
+// break signal (status 255), except the faults, which end it by
 // the signal as before but put the terminal back first.  SIGTSTP, SIGTTIN
 // and SIGTTOU stop the player as a job, SIGCONT takes it up again.  SIGINT,
 // the break key, belongs to the keyboard.
 namespace {
 
 constexpr int SystemBreakSignals[] = {
-    SIGTERM,   SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
-    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <stddef.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace posix {
 
@@ -34,8 +36,15 @@ bool anyCaught = false;
 
 bool Valid(int number) { return number > 0 && number < NSIG; }
 
-extern "C" void SetSignalFlag(int number) {
-  if (Valid(number)) signalled[number] = 1;
+// The kernel sends SIGPIPE for a write to a closed pipe as if the writer
+// had sent it itself: from the process's own id.
+bool FromOwnWrite(int number, const siginfo_t* info) {
+  return number == SIGPIPE && info != nullptr && info->si_code == SI_USER &&
+         info->si_pid == getpid();
+}
+
+extern "C" void SetSignalFlag(int number, siginfo_t* info, void*) {
+  if (Valid(number) && !FromOwnWrite(number, info)) signalled[number] = 1;
 }
 
 extern "C" void OnFaultSignal(int number, siginfo_t* info, void*) {
@@ -64,13 +73,30 @@ void Block(int number) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// A SIGPIPE waiting blocked is taken here and counted only when another
+// process sent it; the others wait on.
+void TakePendingPipe() {
+  const CaughtSignal& slot = caughtSignals[SIGPIPE];
+  if (!slot.Caught && !slot.Released) return;
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  siginfo_t info;
+  timespec now = {0, 0};
+  while (sigtimedwait(&pipe, &info, &now) == SIGPIPE) {
+    if (!FromOwnWrite(SIGPIPE, &info)) signalled[SIGPIPE] = 1;
+  }
+}
+
 bool Pending(int number) {
+  if (number == SIGPIPE) TakePendingPipe();
   sigset_t pending;
   return sigpending(&pending) == 0 && sigismember(&pending, number) == 1;
 }
 
 void AcceptPendingSignals() {
   if (!anyCaught) return;
+  TakePendingPipe();
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
   bool any = false;
@@ -110,9 +136,9 @@ void CatchSignal(int number, SignalAction action) {
   if (IgnoredAtStart(number) && number != SIGCONT) return;
   Block(number);
   struct sigaction ours = {};
-  ours.sa_handler = SetSignalFlag;
+  ours.sa_sigaction = SetSignalFlag;
   sigemptyset(&ours.sa_mask);
-  ours.sa_flags = 0;  // no SA_RESTART: a sleep must end with EINTR
+  ours.sa_flags = SA_SIGINFO;  // no SA_RESTART: a sleep must end with EINTR
   struct sigaction previous;
   if (sigaction(number, &ours, &previous) != 0) return;
   if (!slot.Released) slot.Previous = previous;

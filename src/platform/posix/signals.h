@@ -8,6 +8,10 @@
 // starts with one pending), and threads started later (the audio device's)
 // inherit the blocked mask and never run a handler.
 //
+// SIGPIPE counts only when another process sends it (kill -PIPE): the one
+// the kernel sends for the process's own write to a closed pipe or socket
+// is dropped, and the write fails with EPIPE instead.
+//
 // The fault signals (a crash, abort()) cannot wait for a service point: they
 // get an emergency handler that runs at once in whatever thread and then
 // lets the signal end the process as it would have.

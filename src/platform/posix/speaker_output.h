@@ -3,6 +3,8 @@
 // sound card) implements it.
 #pragma once
 
+#include <stdint.h>
+
 namespace posix {
 
 // Just before the process ends.  After the orderly stop a sound card lets
@@ -17,9 +19,23 @@ void CloseSpeakerBeforeExit();
 void SilenceSpeakerForSuspend();
 void ResumeSpeakerAfterSuspend();
 
+// Called in the player's thread when a line that takes time starts, at
+// wait chain position `time`: a change of pitch made since sounds from
+// there (lines that take no time fall on one moment).
+void SpeakerTimeMoves(int64_t time);
+
 // Called in the player's thread when a wait is about to sleep: the script
 // has caught up with the clock, so everything up to now has been played
 // into the speaker.
 void SpeakerBeforeSleep();
+
+// How long after the player's time the speaker sounds it, where it cannot
+// take back what it has been given (0 where it sounds at once or can).
+int64_t SpeakerLag();
+
+// The sound falls silent from now on, until the next change of pitch or
+// line that takes time: a stop file came before the line's start sounded
+// (late_stop.h).
+void SilenceSpeakerNow();
 
 }  // namespace posix

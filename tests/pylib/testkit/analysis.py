@@ -8,7 +8,7 @@ change lies where the lines of the two segments meet: far finer than a
 period.  Crossings are taken around the middle between the extremes, so a
 recording with an offset reads as one without."""
 
-# The rate of the player's live output (SDL's device and the sound
+# The rate of the player's live output (its devices and the sound
 # server's sink).
 PLAYER_RATE = 48000
 

@@ -20,7 +20,7 @@ class PlayerTestCase(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-e2e-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
-        self.env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        self.env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull)
         self.processes = []
         self.addCleanup(self._kill_all)
 

@@ -102,6 +102,21 @@ class PulseServer:
             stream["sink"] = sinks[stream["sink"]]
         return streams
 
+    def alsa_route(self):
+        """The variables that send the player through ALSA into this server
+        instead: a private ALSA configuration whose default device is the
+        pulse plugin naming this server's socket, and the player's own
+        connection to a server pointed at a socket nobody listens on."""
+        path = os.path.join(self.directory, "asound.conf")
+        socket = "unix:" + os.path.join(self.directory, "native")
+        with open(path, "w") as f:
+            for kind in ("pcm", "ctl"):
+                f.write('%s.!default {\n  type pulse\n  server "%s"\n}\n'
+                        % (kind, socket))
+        return {"ALSA_CONFIG_PATH": path,
+                "PULSE_SERVER": "unix:" + os.path.join(self.directory,
+                                                       "nobody")}
+
     def log_tail(self):
         try:
             with open(os.path.join(self.directory, "pulseaudio.log")) as f:
@@ -198,11 +213,12 @@ def as_ordinary_user(directory, server):
 
 
 def play_and_record(directory, server, script, seconds, lead_in=0.3,
-                    on_started=None, ordinary_user=False):
+                    on_started=None, ordinary_user=False, variables=None):
     """Plays `script` through the server's sink for about `seconds`, then
     stops the player with the stop file (which it sees after the current
     line) or, when `seconds` is 0, once `on_started(player)` returns; as an
-    ordinary user when `ordinary_user`.  Gives (samples, time of the first
+    ordinary user when `ordinary_user`; with `variables` added to its
+    environment.  Gives (samples, time of the first
     sample, time the player was started), times on the monotonic clock."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(script)
@@ -211,13 +227,14 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
     player = None
     try:
         time.sleep(lead_in)
-        # The player finds the server itself; an SDL driver named here
+        # The player finds the server itself; a test output named here
         # would take its place.
         env = dict(server.env)
-        env.pop("SDL_AUDIODRIVER", None)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
         prefix = []
         if ordinary_user:
             prefix, env = as_ordinary_user(directory, server)
+        env.update(variables or {})
         started = time.monotonic()
         player = subprocess.Popen(prefix + [paths.program("tonescript"),
                                             "play.ra"],

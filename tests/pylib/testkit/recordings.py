@@ -1,5 +1,5 @@
 """Reading recorded sound: WAV files (the render's output, DOSBox's
-capture), the raw float32 of SDL's disk driver and the raw 16-bit samples
+capture), the raw float32 of the player's test output and the raw 16-bit samples
 of a sound server's recorder."""
 
 import array
@@ -54,8 +54,8 @@ def s16_samples(data):
     return samples
 
 
-def read_disk_capture(path):
-    """The float32 samples SDL's disk driver wrote to `path` (no header)."""
+def read_test_output(path):
+    """The float32 samples the player's test output wrote to `path` (no header)."""
     with open(path, "rb") as f:
         data = f.read()
     samples = array.array("f")

@@ -52,6 +52,13 @@ class DeviceClock {
   double Rate() const { return 1e9 / period_; }
 
  private:
+  // Update's phases: the first update, a phase taken afresh, the rate
+  // measured outright (true when that took the update), one loop step.
+  void Start(int64_t now, int64_t end);
+  void TakePhase(int64_t now);
+  bool MeasureRate(int64_t now, int64_t end);
+  void LoopStep(double frames, double span, double predicted, double error);
+
   double nominalPeriod_;  // ns per sample at the nominal rate.
   bool started_ = false;
   int64_t position_ = 0;    // The last update's stream position...

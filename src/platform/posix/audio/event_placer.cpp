@@ -14,20 +14,38 @@ void EventPlacer::Restart(int64_t lead, bool calm) {
   streamLead_ = lead;
   bufferStart_ = 0;
   bufferFrames_ = 0;
+  windowStart_ = 0;
+  windowFrames_ = 0;
   lastOffset_ = 0;
   keepPlacement_ = false;
 }
 
-void EventPlacer::BeginBuffer(int64_t now, std::size_t frames) {
-  int64_t end = bufferStart_ + static_cast<int64_t>(frames);
+void EventPlacer::BeginBuffer(int64_t now, std::size_t frames, bool follow) {
+  if (follow) Follow(now, bufferStart_ + static_cast<int64_t>(frames));
+  bufferFrames_ = frames;
+  windowStart_ = bufferStart_;
+  windowFrames_ = frames;
+  lastOffset_ = 0;
+}
+
+void EventPlacer::Follow(int64_t now, int64_t end) {
   double before = clock_.TimeOf(static_cast<double>(end));
   clock_.Update(now, end);
   if (keepPlacement_) {
     keepPlacement_ = false;
-    lead_ += std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    lead_ = std::max(lead_, streamLead_);
+    int64_t move =
+        std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
+    if (keepOnlyEarlier_) {
+      lead_ += std::min<int64_t>(move, 0);
+    } else {
+      lead_ = std::max(lead_ + move, streamLead_);
+    }
   }
-  bufferFrames_ = frames;
+}
+
+void EventPlacer::BeginRewrite(int64_t start, std::size_t frames) {
+  windowStart_ = start;
+  windowFrames_ = frames;
   lastOffset_ = 0;
 }
 
@@ -35,11 +53,14 @@ void EventPlacer::EndBuffer() {
   bufferStart_ += static_cast<int64_t>(bufferFrames_);
 }
 
+int64_t EventPlacer::SampleOf(int64_t time) const {
+  return std::llround(clock_.PositionAt(static_cast<double>(time) +
+                                        static_cast<double>(lead_)));
+}
+
 std::optional<std::size_t> EventPlacer::Place(int64_t time) {
-  int64_t sample = std::llround(clock_.PositionAt(static_cast<double>(time) +
-                                                  static_cast<double>(lead_)));
-  int64_t offset = sample - bufferStart_;
-  if (offset >= static_cast<int64_t>(bufferFrames_)) return std::nullopt;
+  int64_t offset = SampleOf(time) - windowStart_;
+  if (offset >= static_cast<int64_t>(windowFrames_)) return std::nullopt;
   if (offset > static_cast<int64_t>(lastOffset_)) {
     lastOffset_ = static_cast<std::size_t>(offset);
   }

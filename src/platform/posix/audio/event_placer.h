@@ -12,6 +12,12 @@
 // a change always becomes known before the callback that plays it.  A
 // change that comes later still (the player's thread was held up) is played
 // at the start of the next buffer, never before an earlier one.
+//
+// The lead may be negative: an output that can rewrite what it has written
+// but not yet played (a sound server's queue, a device's rewind) asks for
+// samples well before they sound, and its changes fall on samples written
+// already; those are rewritten in a window (BeginRewrite) that starts no
+// earlier than the first sample still open to a rewrite.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +37,14 @@ class EventPlacer {
   // DeviceClock::Reset.
   void Restart(int64_t lead, bool calm = false);
 
-  // Starts a buffer of `frames` samples, asked for at monotonic `now`.
-  void BeginBuffer(int64_t now, std::size_t frames);
+  // Starts a buffer of `frames` samples, asked for at monotonic `now`;
+  // the clock follows the call unless `follow` is false (the output tells
+  // it where the device stands through Follow).
+  void BeginBuffer(int64_t now, std::size_t frames, bool follow = true);
+
+  // The device asks for stream sample `end` at monotonic `now`: one point
+  // of its clock.
+  void Follow(int64_t now, int64_t end);
 
   // The offset in the current buffer at which a change at `time` takes
   // effect, or nothing when it belongs to a later buffer.  Offsets never go
@@ -42,13 +54,30 @@ class EventPlacer {
   // Ends the current buffer.
   void EndBuffer();
 
+  // A window of `frames` samples written already, from stream sample
+  // `start` on, is rendered again; Place then gives offsets in it.  The
+  // clock is left as it is.
+  void BeginRewrite(int64_t start, std::size_t frames);
+
+  // The stream sample a change at `time` falls on (before any clamping to a
+  // buffer), and the samples written so far.
+  int64_t SampleOf(int64_t time) const;
+  int64_t Written() const { return bufferStart_; }
+
   // The changes placed so far stay where they fell: however far the next
   // buffer moves the clock's phase (a stream whose first buffer was placed
   // by the player's own time, not the device's), the lead takes the move up,
   // so that later changes keep their distance from the earlier ones.
   // Never below the stream's own lead: where the move would make changes
   // late, they keep the lead and the one line across the move takes it up.
-  void KeepPlacement() { keepPlacement_ = true; }
+  // `onlyEarlier`: only where the move would make changes sound earlier
+  // than placed (an output that rewrites keeps its own bound on how early a
+  // change may fall); where it would make them later, the one line across
+  // the move is that much shorter and the sound keeps its lead.
+  void KeepPlacement(bool onlyEarlier = false) {
+    keepPlacement_ = true;
+    keepOnlyEarlier_ = onlyEarlier;
+  }
 
   // The device's pace moved at once (clock's TakePhaseAfresh): the clock
   // takes its new phase at the next buffer, and the placement is kept.
@@ -65,8 +94,12 @@ class EventPlacer {
   int64_t streamLead_;       // The lead the stream started with.
   int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
   std::size_t bufferFrames_ = 0;
+  // The window Place gives offsets in: the buffer, or a rewrite.
+  int64_t windowStart_ = 0;
+  std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
+  bool keepOnlyEarlier_ = false;
 };
 
 }  // namespace posix

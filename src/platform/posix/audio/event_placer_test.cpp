@@ -48,7 +48,11 @@ TEST(EventPlacer, KeptPlacementSurvivesTheClocksMove) {
     EXPECT_EQ(placer.Place(135 * Ms), std::nullopt) << delay;
     placer.EndBuffer();
     placer.BeginBuffer(180 * Ms + delay, 1920);
-    EXPECT_EQ(placer.Place(135 * Ms), std::optional<std::size_t>(480)) << delay;
+    // A calm clock's phase moves by at most 0.4 % of an update's span at a
+    // time: the change stays within a sixth of a millisecond.
+    std::optional<std::size_t> offset = placer.Place(135 * Ms);
+    ASSERT_TRUE(offset) << delay;
+    EXPECT_NEAR(static_cast<double>(*offset), 480.0, 8.0) << delay;
   }
 }
 

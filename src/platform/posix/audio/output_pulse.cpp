@@ -1,7 +1,6 @@
 #include "platform/posix/audio/output_pulse.h"
 
 #include <pulse/pulseaudio.h>
-#include <sys/eventfd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,24 +14,38 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 140 ms queued for the stream and asks for 40 ms at a
-// time: few wake-ups for the player and the server (10 ms at a time cost
-// them four times as much), and a queue no busy machine runs dry.  The
-// player starts its script that far (and the lead) in the past
-// (sound_engine.h), so the first line is heard at once anyway; the head
-// start stays well within the wait chain's restart lateness (200 ms).
-constexpr uint32_t TargetMs = 140;
+// The server keeps 200 ms queued for the stream and asks for 95 ms at a
+// time: few wake-ups for the player, and a queue no busy machine runs dry.
+// The server asks its sink for the queue less two requests (10 ms) ahead
+// of the sound (6 ms), and nothing written beyond that has been taken: a
+// change rewrites the queue from its sample on (the write's seek), so it
+// sounds a lead after it was made however deep the queue.
+constexpr uint32_t TargetMs = 220;
+constexpr uint32_t RequestMs = 102;
 constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
-constexpr uint32_t RequestBytes = 40 * BytesPerMs;
+constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// The server's requests, and the player's own wake-ups, come late now and
-// then on a busy machine (5 ms of lead left changes up to 3 ms late with
-// every core busy, 15 ms none; a player's thread without the right to be
-// favoured woke up to 25 ms late); the lead covers that.
-constexpr int64_t Lead = 25 * NanosecondsPerMillisecond;
-constexpr int64_t HeadStart = TargetMs * NanosecondsPerMillisecond + Lead;
+// How far ahead of the sound the sink renders, as the server asks it to.
+constexpr int64_t SinkAhead =
+    (TargetMs - 2 * RequestMs) * NanosecondsPerMillisecond;
+// A change falls this far after its moment in the sound (and the player's
+// own lateness, sound_engine.h): beyond what the sink has rendered, with
+// room for this thread's wake-up, which then does not shorten its line.
+// A rewrite starts at least Reach beyond what the sink has rendered: the
+// server's main thread takes it up a few milliseconds later on a busy
+// machine, and what its sink renders meanwhile keeps the old samples (a
+// phase jump where the rewrite is cut).  A stop request costs at most the
+// lead beyond a PC's boundary.
+constexpr int64_t Lead = SinkAhead + 11 * NanosecondsPerMillisecond;
+constexpr int64_t Reach = 10 * NanosecondsPerMillisecond;
 constexpr std::size_t MostFrames = 48000;
+static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
+              "a request fits the buffer");
+static_assert(TargetMs > 2 * RequestMs, "the sink renders ahead by the rest");
+static_assert((TargetMs - 2 * RequestMs) * SoundEngine::SampleRate / 1000 <
+                  SoundEngine::LongestRewrite,
+              "a rewrite reaches back to the sink");
 
 pa_threaded_mainloop* mainloop = nullptr;
 pa_context* context = nullptr;
@@ -40,33 +53,57 @@ pa_stream* stream = nullptr;
 SoundEngine* engine = nullptr;
 std::atomic<int64_t> latency{TargetMs * NanosecondsPerMillisecond};
 float buffer[MostFrames];
-// Wakes the mainloop from the player's thread when a holding stream may
-// take its first buffer.  Made once and kept: the player's thread may kick
-// at any moment.
-std::atomic<int> kick{-1};
-pa_io_event* kickEvent = nullptr;
+// Wakes the mainloop when the player has made a change.
+pa_io_event* changeEvent = nullptr;
+
+// Replaces what the changes made since the last write fall on.
+// How far ahead of the sound the sink has rendered, as the server last
+// said.
+int64_t RenderedAhead(pa_stream* target) {
+  const pa_timing_info* timing = pa_stream_get_timing_info(target);
+  if (timing == nullptr) return SinkAhead;
+  return std::max(SinkAhead, static_cast<int64_t>(timing->sink_usec) * 1000);
+}
+
+void WriteRewrite(pa_stream* target, int64_t now) {
+  std::size_t frames =
+      engine->Rewrite(now, buffer, MostFrames, RenderedAhead(target));
+  if (frames == 0) return;
+  int64_t bytes = static_cast<int64_t>(frames * sizeof(float));
+  pa_stream_write(target, buffer, static_cast<size_t>(bytes), nullptr, -bytes,
+                  PA_SEEK_RELATIVE);
+}
 
 void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
-  if (engine->Holding()) return;
   int64_t now = MonotonicNanoseconds();
+  engine->TakeChangeSignal();
+  // How long the next sample written takes to sound: where the sound is.
+  pa_usec_t usec = 0;
+  int negative = 0;
+  // Never less than the sink's own: before the stream plays the server
+  // says 0, or nothing.
+  int64_t delay = RenderedAhead(target);
+  if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
+    delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
+  }
+  latency.store(delay);
+  engine->FollowSound(now, delay);
+  WriteRewrite(target, now);
   size_t frames = std::min(bytes / sizeof(float), MostFrames);
   engine->Render(now, buffer, frames);
   pa_stream_write(target, buffer, frames * sizeof(float), nullptr, 0,
                   PA_SEEK_RELATIVE);
-  pa_usec_t usec = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
-    latency.store(static_cast<int64_t>(usec) * 1000);
-  }
 }
 
 // The new sink works closer to its card, or further ahead, than the old
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
+// Short: the first line waits for the stream, and sox's first sound (about
+// 10 ms) is the one to meet.
 void Pause() {
-  timespec pause = {0, 2 * 1000000};
+  timespec pause = {0, 250 * 1000};
   nanosleep(&pause, nullptr);
 }
 
@@ -94,32 +131,21 @@ bool ContextFailed() {
 bool StreamReady() { return pa_stream_get_state(stream) == PA_STREAM_READY; }
 bool StreamFailed() { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }
 
-// Mainloop: the player released the holding stream; what the server asked
-// for meanwhile is written now.
-void Kicked(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
-            void*) {
-  eventfd_t count;
-  eventfd_read(descriptor, &count);
+// Mainloop: the player made a change; it is written into the queue now.
+void ChangeMade(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t,
+                void*) {
+  engine->TakeChangeSignal();
   if (stream == nullptr || !StreamReady()) return;
-  // No more than the head start covers: the player has made the changes of
-  // that much and no further (a server that granted a longer queue gets the
-  // rest at its next request).
-  size_t bytes = pa_stream_writable_size(stream);
-  if (bytes != static_cast<size_t>(-1) && bytes > 0) {
-    Write(stream, std::min<size_t>(bytes, TargetBytes), nullptr);
-  }
+  WriteRewrite(stream, MonotonicNanoseconds());
 }
 
-bool CanKick() {
-  if (kick.load() < 0) kick.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  return kick.load() >= 0;
-}
-
-bool WatchKicks() {
-  if (kick.load() < 0) return true;
+bool WatchChanges() {
+  int descriptor = engine->ChangeDescriptor();
+  if (descriptor < 0) return true;
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
-  kickEvent = api->io_new(api, kick.load(), PA_IO_EVENT_INPUT, Kicked, nullptr);
-  return kickEvent != nullptr;
+  changeEvent =
+      api->io_new(api, descriptor, PA_IO_EVENT_INPUT, ChangeMade, nullptr);
+  return changeEvent != nullptr;
 }
 
 bool Connect(int64_t deadline) {
@@ -127,7 +153,7 @@ bool Connect(int64_t deadline) {
   if (mainloop == nullptr) return false;
   context =
       pa_context_new(pa_threaded_mainloop_get_api(mainloop), "tonescript");
-  if (context == nullptr || !WatchKicks() ||
+  if (context == nullptr || !WatchChanges() ||
       pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) <
           0 ||
       pa_threaded_mainloop_start(mainloop) < 0) {
@@ -151,8 +177,9 @@ bool StartStream(int64_t deadline) {
   if (stream != nullptr) {
     pa_stream_set_write_callback(stream, Write, nullptr);
     pa_stream_set_moved_callback(stream, Moved, nullptr);
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
-                                                PA_STREAM_INTERPOLATE_TIMING |
+    // No ADJUST_LATENCY: the sink then renders ahead only what the queue
+    // leaves beyond two requests.
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                 PA_STREAM_AUTO_TIMING_UPDATE);
     started = pa_stream_connect_playback(stream, nullptr, &attributes, flags,
                                          nullptr, nullptr) == 0;
@@ -167,14 +194,14 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   int64_t deadline = MonotonicNanoseconds() + timeout;
   engine = output;
   // The server's clock is its card's, a few hundred ppm off at most; its
-  // requests come as its main thread gets to them.
-  engine->StartStream(Lead, true, CanKick() ? HeadStart : 0);
-  if (Connect(deadline) && StartStream(deadline)) {
-    engine->OfferHeadStart();
-    // The hold may have been given up meanwhile: the server's first request
-    // is then written now.
-    if (!engine->Holding()) KickPulseOutput();
-    return true;
+  // requests come as its main thread gets to them.  The samples it asks
+  // for sound a queue later.
+  // The stream starts once the server answers: the player's thread builds
+  // the synth meanwhile.
+  if (Connect(deadline)) {
+    engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
+                        Reach);
+    if (StartStream(deadline)) return true;
   }
   ClosePulseOutput();
   return false;
@@ -190,11 +217,6 @@ bool PulseOutputWorks() {
 
 int64_t PulseOutputLatency() { return latency.load(); }
 
-void KickPulseOutput() {
-  int descriptor = kick.load();
-  if (descriptor >= 0) eventfd_write(descriptor, 1);
-}
-
 void ClosePulseOutput() {
   if (engine != nullptr) engine->StopStream();
   if (mainloop != nullptr) pa_threaded_mainloop_stop(mainloop);
@@ -203,10 +225,10 @@ void ClosePulseOutput() {
     pa_stream_unref(stream);
     stream = nullptr;
   }
-  if (kickEvent != nullptr) {
+  if (changeEvent != nullptr) {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
-    api->io_free(kickEvent);
-    kickEvent = nullptr;
+    api->io_free(changeEvent);
+    changeEvent = nullptr;
   }
   if (context != nullptr) {
     pa_context_disconnect(context);

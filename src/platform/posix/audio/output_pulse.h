@@ -1,8 +1,8 @@
 // The sound card through a PulseAudio server (or PipeWire's PulseAudio
 // service) with libpulse's asynchronous API, which lets the player set the
 // server's buffer for its stream itself (a long target length and few large
-// requests keep the cost low) and fill it at its own moment (the first line
-// is heard at once).
+// requests keep the cost low) and rewrite what is queued but not yet
+// played (a change sounds at once, however deep the queue).
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ bool PulseOutputWorks();
 // How long a sample takes from the callback to the sink, as the server last
 // said.
 int64_t PulseOutputLatency();
-
-// Any thread: a holding stream (sound_engine.h) was released and takes its
-// first buffer now.
-void KickPulseOutput();
 
 void ClosePulseOutput();
 

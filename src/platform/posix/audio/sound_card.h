@@ -7,9 +7,9 @@
 // after it has gone (the server restarted, the device was unplugged); the
 // sound then comes back at the script's current place.
 //
-// The output: SDL2 with the driver SDL_AUDIODRIVER names, when it is set;
-// otherwise the PulseAudio server (or PipeWire's) through libpulse, and
-// without a server SDL2's own drivers (ALSA).
+// The outputs are tried in the order of their table (output_table.h): the
+// sound server, then ALSA.  When none has opened within the first half
+// second, one line on standard error says so and names what was tried.
 #pragma once
 
 #include <cstdint>
@@ -17,20 +17,38 @@
 namespace posix {
 
 // Starts the output's thread and waits up to half a second for an output
-// to be ready, so that the first line is heard from its start.
-void OpenSoundCard();
+// to be ready, so that the first line is heard from its start.  `tried`
+// names what was tried before the sound card, for the line said when
+// nothing can sound ("the PC speaker"), or is nullptr.
+void OpenSoundCard(const char* tried);
 
-// The divisor's tone (0: silence) from the current wait chain position on.
+// The divisor's tone (0: silence) from the moment the script's time next
+// moves on (SoundCardTimeMoves): changes made on one moment, by lines that
+// take no time, sound as the last of them, and a burst of them is never
+// heard.  Costs no more than a store.
 void SetSoundCard(uint16_t divisor);
 
-// The player's thread is about to sleep: a stream waiting for the script's
-// head start (sound_engine.h) starts now.
+// Player's thread: a line that takes time starts at wait chain position
+// `time`: the newest pitch sounds from there.
+void SoundCardTimeMoves(int64_t time);
+
+// How long after the player's time the output sounds it, where it cannot
+// take back what it has been given: its lead and its latency; 0 where it
+// rewrites its queue (a change there sounds at its moment) or where none
+// sounds.
+int64_t SoundCardLag();
+
+// Player's thread: silence from now on, until the next line that takes
+// time (which sounds the script's pitch again) or the next change.
+void SilenceSoundCardNow();
+
+// The player's thread is about to sleep (it has caught up with the clock).
 void SoundCardCaughtUp();
 
 // Before the process ends: after the orderly stop (the speaker was silenced
-// last), lets what is queued play out to the silence, for at most about the
-// output's latency; lets a capturing driver finish its file.  Every wait is
-// bounded.
+// last), lets the last line sound to its end, for at most about the
+// output's latency.  Every wait is bounded, and a break or stop signal cuts it
+// short.
 void CloseSoundCardBeforeExit();
 
 }  // namespace posix

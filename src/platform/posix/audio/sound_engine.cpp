@@ -1,6 +1,11 @@
 #include "platform/posix/audio/sound_engine.h"
 
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/posix/audio/speaker_render.h"
 #include "platform/posix/monotonic.h"
@@ -17,6 +22,14 @@ constexpr int64_t StalledAfter = 100 * NanosecondsPerMillisecond;
 // The longest the player's thread waits for room in the ring.
 constexpr int64_t LongestWait = 100 * NanosecondsPerMillisecond;
 
+// Lines of 10 ms (the shortest that take time) note two states each: the
+// history reaches back over a whole rewrite of them.
+constexpr std::size_t TenMsLine = SoundEngine::SampleRate / 100;
+static_assert(SoundEngine::LongestRewrite / TenMsLine * 2 +
+                      SoundEngine::LongestRewrite / SynthHistory::Spacing <
+                  SynthHistory::Capacity,
+              "the history covers a rewrite of 10 ms lines");
+
 void Pause() {
   timespec pause = {0, 200000};
   nanosleep(&pause, nullptr);
@@ -24,14 +37,16 @@ void Pause() {
 
 }  // namespace
 
-SoundEngine::SoundEngine() : synth_(SampleRate), placer_(SampleRate, 0) {}
+SoundEngine::SoundEngine() : placer_(SampleRate, 0) {
+  changeSignal_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+SoundEngine::~SoundEngine() {
+  if (changeSignal_ >= 0) close(changeSignal_);
+}
 
 void SoundEngine::Set(int64_t time, uint16_t divisor) {
   latest_.store(divisor);
-  everSet_.store(true);
-  // A hold not taken up is given up: the stream starts as any other.
-  int holding = Holding_;
-  stage_.compare_exchange_strong(holding, Free);
   if (!streaming_.load()) return;
   int64_t waitedFrom = 0;
   while (events_.Push({time, divisor}, MergeWindow) == PushResult::Full) {
@@ -41,74 +56,155 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
         now - waitedFrom > LongestWait) {
       // The callback will take up the newest pitch when it moves again.
       resync_.store(true);
-      return;
+      break;
     }
     Pause();
   }
+  // One signal until the output takes it: a wake-up per change at most.
+  if (depth_.load() > 0 && changeSignal_ >= 0 && !signalled_.exchange(true)) {
+    eventfd_write(changeSignal_, 1);
+  }
+}
+
+void SoundEngine::TakeChangeSignal() {
+  eventfd_t count;
+  signalled_.store(false);
+  if (changeSignal_ >= 0) eventfd_read(changeSignal_, &count);
 }
 
 // With no callback running, this thread may take the callback's part.
 // Streaming is set first: a change made meanwhile is either queued or seen
 // as the newest pitch below.
-void SoundEngine::StartStream(int64_t lead, bool calm, int64_t headStart) {
+void SoundEngine::PrepareSynth() {
+  std::call_once(synthBuilt_, [this] { synth_.emplace(SampleRate); });
+}
+
+void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
+                              int64_t reach) {
+  PrepareSynth();
+  lead += playerLateness_;
   lead_ = lead;
-  headStart_ = headStart;
-  offered_.store(false);
-  stage_.store(headStart > 0 && !everSet_.load() ? Holding_ : Free);
+  reach_ = reach > 0 ? reach - lead : 0;
+  depth_ = depth;
+  depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
+  soundFollowed_ = false;
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
-  placer_.Restart(lead, calm);
+  history_.Clear();
+  placer_.Restart(lead - depth, calm);
   lastCallback_.store(0);
 }
 
-void SoundEngine::StopStream() {
-  streaming_.store(false);
-  stage_.store(Free);
-}
-
-bool SoundEngine::Holding() const {
-  int stage = stage_.load();
-  return stage == Holding_ || stage == Primed;
-}
-
-int64_t SoundEngine::StartHeadStart(int64_t now) {
-  if (!offered_.load() || stage_.load() != Holding_) return 0;
-  int64_t start = now - headStart_.load();
-  chainStart_.store(start);
-  int expected = Holding_;
-  return stage_.compare_exchange_strong(expected, Primed) ? start : 0;
-}
-
-bool SoundEngine::ReleaseHeadStart() {
-  int expected = Primed;
-  return stage_.compare_exchange_strong(expected, Released);
-}
+void SoundEngine::StopStream() { streaming_.store(false); }
 
 void SoundEngine::DropQueued() {
   SpeakerEvent event;
   while (events_.Take(&event)) {
   }
-  synth_.SetDivisor(latest_.load());
+  synth_->SetDivisor(latest_.load());
+}
+
+void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
+  while (count > 0) {
+    std::size_t phase =
+        static_cast<std::size_t>(sample) % SynthHistory::Spacing;
+    if (phase == 0) history_.Note(sample, *synth_);
+    std::size_t part = std::min(count, SynthHistory::Spacing - phase);
+    synth_->Render(out, part);
+    out += part;
+    sample += static_cast<int64_t>(part);
+    count -= part;
+  }
+}
+
+void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
+                               std::size_t frames) {
+  if (depth_.load() == 0) {
+    RenderSpeakerWindow(events_, placer_, *synth_, frames,
+                        [&](std::size_t offset, std::size_t count) {
+                          synth_->Render(out + offset, count);
+                        });
+    return;
+  }
+  int pieces = 0;  // One more than the changes taken.
+  RenderSpeakerWindow(events_, placer_, *synth_, frames,
+                      [&](std::size_t offset, std::size_t count) {
+                        ++pieces;
+                        if (count == 0) return;
+                        int64_t sample = start + static_cast<int64_t>(offset);
+                        // The state each change leaves, for a rewrite that
+                        // starts after it.
+                        history_.Note(sample, *synth_);
+                        RenderNoted(sample, out + offset, count);
+                      });
+  // A change taken sounds a lead from now at the earliest.
+  if (pieces > 1) lastChangeSounds_.store(now + lead_.load());
+}
+
+void SoundEngine::FollowSound(int64_t now, int64_t delay) {
+  soundFollowed_ = true;
+  // The sample sounding now, and the one asked for a depth ahead of it.
+  int64_t sounding =
+      placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+  placer_.Follow(now, sounding + depthFrames_);
 }
 
 void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
-  int expected = Released;
-  bool first = stage_.compare_exchange_strong(expected, Free);
-  if (first) {
-    // The first buffer ends where the head start's end falls: its first
-    // sample is the first change's, `lead` after the chain's start.
-    now = chainStart_.load() + lead_ +
-          static_cast<int64_t>(frames) * NanosecondsPerSecond / SampleRate;
-  }
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
-  RenderSpeakerBuffer(events_, placer_, synth_, now, out, frames);
-  // The server's requests then come later than the first buffer's time by
-  // its own delay (about 30 ms on a null sink), never earlier: the lead
-  // grows by that, and the first lines keep their lengths.
-  if (first) placer_.KeepPlacement();
+  placer_.BeginBuffer(now, frames, !soundFollowed_);
+  RenderWindow(now, placer_.Written(), out, frames);
+  placer_.EndBuffer();
+  // The sound's place was only estimated for the first buffer (a server
+  // says nothing of it before the stream plays): once the next says where
+  // it is, the changes placed by it keep their distances where the sound
+  // came sooner; where it came later, the line across is that much shorter
+  // and the changes after it sound in their place.
+  if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
+    placer_.KeepPlacement(true);
+  }
   callbacks_.fetch_add(1);
+}
+
+// The first sample to rewrite: the first change's, or the reach from now
+// when it is late (or the stream resynchronises), and never further back than a
+// rewrite reaches; past the samples written when there is nothing to do.
+int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
+  int64_t written = placer_.Written();
+  int64_t start = placer_.SampleOf(now + reach_ + ahead);
+  int64_t time;
+  if (!resync) {
+    if (!events_.PeekTime(&time)) return written;
+    start = std::max(start, placer_.SampleOf(time));
+  }
+  start = std::max(start, written - static_cast<int64_t>(LongestRewrite));
+  return std::max(start, history_.Oldest());
+}
+
+std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
+                                 int64_t ahead) {
+  if (depth_.load() == 0 || !placer_.Clock().Started()) return 0;
+  bool resync = resync_.exchange(false);
+  if (resync) DropQueued();
+  int64_t written = placer_.Written();
+  int64_t start = std::max(RewriteStart(now, ahead, resync),
+                           written - static_cast<int64_t>(most));
+  if (start >= written) return 0;
+  int64_t restored = history_.RestoreAtOrBefore(start, &synth_);
+  if (restored < 0) return 0;
+  // From the state kept to the first sample rewritten, as written before.
+  for (int64_t at = restored; at < start;) {
+    std::size_t part = static_cast<std::size_t>(
+        std::min<int64_t>(start - at, SynthHistory::Spacing));
+    synth_->Render(scratch_, part);
+    at += static_cast<int64_t>(part);
+  }
+  if (resync) synth_->SetDivisor(latest_.load());
+  std::size_t frames = static_cast<std::size_t>(written - start);
+  placer_.BeginRewrite(start, frames);
+  RenderWindow(now, start, out, frames);
+  return frames;
 }
 
 }  // namespace posix

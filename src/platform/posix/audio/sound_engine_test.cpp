@@ -1,6 +1,5 @@
-// The stream that waits for the player's first change: the player's head
-// start, the first buffer beginning with the first line, and the holds that
-// are given up.
+// A stream with a depth: the changes made after their samples were written
+// are rewritten from their sample on, a lead after they were made.
 #include "platform/posix/audio/sound_engine.h"
 
 #include <gtest/gtest.h>
@@ -11,72 +10,110 @@
 namespace {
 
 constexpr int64_t Ms = 1000000;
-constexpr int64_t Lead = 15 * Ms;
-constexpr int64_t HeadStart = 165 * Ms;
-constexpr std::size_t FirstFrames = 7200;  // 150 ms, the server's first ask.
+constexpr int64_t Lead = 4 * Ms;
+constexpr int64_t Reach = 1 * Ms;
+constexpr int64_t Depth = 200 * Ms;
+constexpr std::size_t Request = 4560;  // 95 ms
 constexpr uint16_t Divisor440 = 2711;
+constexpr uint16_t Divisor880 = 1355;
 
-std::size_t LastSounding(const std::vector<float>& samples) {
-  std::size_t last = 0;
-  for (std::size_t index = 0; index < samples.size(); ++index) {
-    if (std::fabs(samples[index]) > 1e-3f) last = index;
+// A stream whose device asks for `Request` samples every 95 ms, keeping
+// what was written as one recording that rewrites replace the end of.
+struct Stream {
+  Stream() {
+    engine.StartStream(Lead, Depth, true, Reach);
+    samples.resize(9600);
+    engine.Render(now, samples.data(), samples.size());
   }
-  return last;
-}
-
-std::size_t FirstSounding(const std::vector<float>& samples) {
-  for (std::size_t index = 0; index < samples.size(); ++index) {
-    if (std::fabs(samples[index]) > 1e-3f) return index;
+  void Request(int64_t at) {
+    now = at;
+    Rewrite();
+    std::vector<float> more(::Request);
+    engine.Render(now, more.data(), more.size());
+    samples.insert(samples.end(), more.begin(), more.end());
   }
-  return samples.size();
-}
-
-TEST(SoundEngineHeadStart, FirstBufferStartsWithTheFirstLine) {
+  std::size_t Rewrite() {
+    std::vector<float> out(posix::SoundEngine::LongestRewrite);
+    std::size_t frames = engine.Rewrite(now, out.data(), out.size());
+    std::copy(out.begin(), out.begin() + frames, samples.end() - frames);
+    return frames;
+  }
+  // The sample of the first edge at or after `from`.
+  std::size_t FirstSoundingAfter(std::size_t from) const {
+    for (std::size_t index = from; index < samples.size(); ++index) {
+      if (std::fabs(samples[index]) > 1e-3f) return index;
+    }
+    return samples.size();
+  }
+  std::size_t LastSounding() const {
+    std::size_t last = 0;
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+      if (std::fabs(samples[index]) > 1e-3f) last = index;
+    }
+    return last;
+  }
   posix::SoundEngine engine;
-  engine.StartStream(Lead, true, HeadStart);
-  EXPECT_TRUE(engine.Holding());
-  engine.OfferHeadStart();
   int64_t now = 1000 * Ms;
-  int64_t start = engine.StartHeadStart(now);
-  EXPECT_EQ(start, now - HeadStart);
-  // The head start runs through 50 ms of tone and a silent line at once.
-  engine.Set(start, Divisor440);
-  engine.Set(start + 50 * Ms, 0);
-  EXPECT_TRUE(engine.Holding()) << "held until the player catches up";
-  // The first buffer holds the changes of the head start less the lead.
-  EXPECT_FALSE(engine.HeadStartCovered(start + 149 * Ms));
-  EXPECT_TRUE(engine.HeadStartCovered(start + 150 * Ms));
-  EXPECT_TRUE(engine.ReleaseHeadStart());
-  EXPECT_FALSE(engine.Holding());
-  EXPECT_FALSE(engine.ReleaseHeadStart()) << "released once";
-  std::vector<float> samples(FirstFrames);
-  engine.Render(now + 2 * Ms, samples.data(), samples.size());
-  EXPECT_LT(FirstSounding(samples), 30u) << "the tone from the first sample";
-  std::size_t end = LastSounding(samples);
-  EXPECT_NEAR(static_cast<double>(end), 2400.0 + 32.0, 40.0)
-      << "50 ms of tone and the band-limited edge's tail";
+  std::vector<float> samples;
+};
+
+// Sample 0 sounds at the first request (1000 ms): a change made at 1010 ms
+// sounds a lead later, at sample 48 * 14, though 200 ms were written.
+TEST(SoundEngineRewrite, ChangeSoundsALeadAfterItWasMade) {
+  Stream stream;
+  stream.now = 1010 * Ms;
+  stream.engine.Set(1010 * Ms, Divisor440);
+  std::size_t frames = stream.Rewrite();
+  EXPECT_EQ(frames, 9600u - 14 * 48) << "rewritten from the change on";
+  EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), 14.0 * 48,
+              40.0);
+  EXPECT_EQ(stream.Rewrite(), 0u) << "nothing more to rewrite";
 }
 
-// A hold not taken up is given up at the player's first change, which is
-// then placed as on any stream; and a stream opened after the first change
-// never holds.
-TEST(SoundEngineHeadStart, HoldsGivenUp) {
-  struct Case {
-    const char* name;
-    bool setBefore;
-    bool offered;
-  };
-  for (const Case& c : {Case{"not yet offered", false, false},
-                        Case{"a change came first", true, true}}) {
-    posix::SoundEngine engine;
-    if (c.setBefore) engine.Set(1 * Ms, Divisor440);
-    engine.StartStream(Lead, true, HeadStart);
-    if (c.offered) engine.OfferHeadStart();
-    EXPECT_EQ(engine.StartHeadStart(1000 * Ms), 0) << c.name;
-    engine.Set(1000 * Ms, Divisor440);
-    EXPECT_FALSE(engine.Holding()) << c.name;
-    EXPECT_FALSE(engine.ReleaseHeadStart()) << c.name;
+// A line of 50 ms ended by silence, made as the player's thread reaches
+// each moment: the tone lasts its 50 ms; the silence after it holds to
+// the end of what was written and on into the next request.
+TEST(SoundEngineRewrite, LineLengthsHoldAcrossRewrites) {
+  Stream stream;
+  stream.now = 1020 * Ms;
+  stream.engine.Set(1020 * Ms, Divisor880);
+  stream.Rewrite();
+  stream.now = 1070 * Ms + Ms / 3;  // The player woke a little late.
+  stream.engine.Set(1070 * Ms, 0);
+  stream.Rewrite();
+  stream.Request(1095 * Ms);
+  std::size_t first = stream.FirstSoundingAfter(0);
+  std::size_t last = stream.LastSounding();
+  EXPECT_NEAR(static_cast<double>(first), 24.0 * 48, 40.0);
+  EXPECT_NEAR(static_cast<double>(last - first), 50.0 * 48 + 32.0, 48.0)
+      << "50 ms and the edge's tail";
+  EXPECT_EQ(stream.samples.size(), 9600u + Request);
+}
+
+// A change made long after its time (the player's thread was held up) is
+// placed the reach from when it came, never before what the sink may have
+// taken; one made a little late keeps its place.
+TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
+  for (auto [made, heard] : {std::pair{1030, 101}, std::pair{1098, 102}}) {
+    Stream stream;
+    stream.now = 1100 * Ms;
+    stream.engine.Set(made * Ms, Divisor440);
+    stream.Rewrite();
+    EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), heard * 48.0,
+                40.0)
+        << made;
   }
+}
+
+// An output without a depth never rewrites.
+TEST(SoundEngineRewrite, NoDepthNoRewrite) {
+  posix::SoundEngine engine;
+  engine.StartStream(Lead);
+  std::vector<float> out(960);
+  engine.Render(1000 * Ms, out.data(), out.size());
+  engine.Set(1001 * Ms, Divisor440);
+  EXPECT_EQ(engine.Rewrite(1001 * Ms, out.data(), out.size()), 0u);
+  EXPECT_FALSE(engine.Rewrites());
 }
 
 }  // namespace

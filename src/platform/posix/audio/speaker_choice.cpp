@@ -34,7 +34,7 @@ void PlatformOpenSpeaker() {
     pcSpeaker = posix::PcSpeaker(descriptor);
     driver = Driver::PcSpeaker;
   } else {
-    posix::OpenSoundCard();
+    posix::OpenSoundCard("the PC speaker");
     driver = Driver::SoundCard;
   }
 }
@@ -57,6 +57,18 @@ void CloseSpeakerBeforeExit() {
 // stop it.  A sound card's stream stops with the process's threads.
 void SilenceSpeakerForSuspend() {
   if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
+}
+
+void SpeakerTimeMoves(int64_t time) {
+  if (driver == Driver::SoundCard) SoundCardTimeMoves(time);
+}
+
+int64_t SpeakerLag() {
+  return driver == Driver::SoundCard ? SoundCardLag() : 0;
+}
+
+void SilenceSpeakerNow() {
+  if (driver == Driver::SoundCard) SilenceSoundCardNow();
 }
 
 void SpeakerBeforeSleep() {

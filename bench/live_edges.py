@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""The live player at its edges on a private PulseAudio null sink, side by
+side with sox in one run: the stop file and ESC beyond a PC's line
+boundary (in sound time, at random moments), the first sound, the process
+start, the CPU of the player and of the server for it, their wake-ups per
+second, the cost per line of lines that take no time and how long a burst
+of them is heard.  Figures are printed, never judged.
+
+Usage: live_edges.py BUILD_DIR [OTHER_PLAYER ...]   (each player in turn;
+exit 77 when no PulseAudio server can run here)
+"""
+
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "pylib"))
+
+TRIALS = 8
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def switches(pid):
+    """Context switches of every thread of `pid`: its wake-ups and more."""
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches",
+                                        "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def load(pids, seconds):
+    """(CPU share, switches per second) of each of `pids` over `seconds`."""
+    before = [(cpu_seconds(p), switches(p)) for p in pids]
+    at = time.monotonic()
+    time.sleep(seconds)
+    spent = time.monotonic() - at
+    return [((cpu_seconds(p) - c) / spent, (switches(p) - w) / spent)
+            for p, (c, w) in zip(pids, before)]
+
+
+def start(command, server, directory, script=None):
+    if script is not None:
+        with open(os.path.join(directory, "play.ra"), "wb") as f:
+            f.write(script)
+    env = dict(server.env)
+    env.pop("TONESCRIPT_TEST_OUTPUT", None)
+    return subprocess.Popen(command, cwd=directory, env=env,
+                            stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def sox_command(seconds):
+    from testkit import pulse as tp
+    return ["sox", "-q", "-n", "-t", "pulseaudio", tp.SINK, "synth",
+            str(seconds), "square", "440", "vol", "0.25"]
+
+
+def first_sound(tp, server, directory, command, runs=9):
+    """Median ms from the start of `command` to the first sound heard."""
+    firsts = []
+    for _ in range(runs):
+        recording = tp.MonitorRecording(server.env)
+        recording.start()
+        time.sleep(0.2)
+        began = time.monotonic()
+        process = start(command, server, directory)
+        time.sleep(0.5)
+        tp.stop_process(process)
+        samples, origin = recording.stop()
+        onset = tp.ToneAnalysis(samples).onset
+        if onset is not None:
+            firsts.append((origin + onset / tp.RATE - began) * 1000)
+    return statistics.median(firsts) if firsts else float("nan")
+
+
+def process_start(command, runs=20):
+    """Median ms of `command --version`."""
+    times = []
+    for _ in range(runs):
+        began = time.monotonic()
+        subprocess.run(command + ["--version"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        times.append((time.monotonic() - began) * 1000)
+    return statistics.median(times)
+
+
+def burst(tp, server, directory, player):
+    """(µs per line, ms the burst's pitches are heard per pass) for passes
+    of 100,000 lines that take no time and two 10 ms lines."""
+    lines = ["TONE 300 0", "TONE 600 0"] * 50000 + ["TONE 1000 1",
+                                                    "TONE 500 1"]
+    samples, _, _ = tp.play_and_record(directory, server, tp.crlf(*lines), 4)
+    segments = tp.ToneAnalysis(samples).segments
+    starts = [s.start for s in segments
+              if abs(s.hz / tp.heard_hz(1000) - 1) < 0.01]
+    heard = sum(s.end - s.start for s in segments
+                if abs(s.hz / tp.heard_hz(300) - 1) < 0.01 or
+                abs(s.hz / tp.heard_hz(600) - 1) < 0.01)
+    passes = [(b - a) / tp.RATE for a, b in zip(starts, starts[1:])]
+    if not passes:
+        return float("nan"), float("nan")
+    per_line = (statistics.median(passes) - 0.02) / 100000 * 1e6
+    return per_line, heard / tp.RATE * 1000 / max(1, len(passes) + 1)
+
+
+def stop_extras(tp, server, directory, player):
+    from testkit import stop_timing
+    figures = {}
+    for line_ms in (10, 300):
+        for by_key in (False, True):
+            trials = [stop_timing.stop_extra(server, directory, line_ms,
+                                             by_key, player)
+                      for _ in range(TRIALS)]
+            extras = [extra for extra, _, _ in trials]
+            figures[(line_ms, by_key)] = (statistics.median(extras),
+                                          max(extras))
+    return figures
+
+
+def print_tone_load(tp, server, process):
+    """The CPU and wake-ups of `process` playing a long tone, and of the
+    server for it, over 10 s past its start-up; stops it."""
+    try:
+        time.sleep(1.0)
+        (cpu, wakes), (server_cpu, server_wakes) = load(
+            [process.pid, server.process.pid], 10)
+    finally:
+        tp.stop_process(process)
+    print("  10 s tone: CPU %.2f %% (server %.2f %%), wake-ups %.0f/s "
+          "(server %.0f/s)" % (100 * (cpu + server_cpu), 100 * server_cpu,
+                               wakes, server_wakes))
+
+
+def report(name, tp, server, directory, player):
+    print("== %s" % name)
+    for (line_ms, by_key), (median, worst) in stop_extras(
+            tp, server, directory, player).items():
+        print("  %-9s on %3d ms lines, extra beyond a PC's boundary: "
+              "median %5.1f ms, max %5.1f ms" % (
+                  "ESC" if by_key else "stop file", line_ms, median, worst))
+    print("  first sound: median %.1f ms" % first_sound(
+        tp, server, directory, [player, "play.ra"]))
+    print("  process start (--version): median %.1f ms" % process_start(
+        [player]))
+    print_tone_load(tp, server, start([player, "play.ra"], server, directory,
+                                      tp.crlf("TONE 440 6000")))
+    per_line, heard = burst(tp, server, directory, player)
+    print("  zero-time lines: %.2f µs a line; a burst's pitches heard "
+          "%.0f ms a pass" % (per_line, heard))
+
+
+def report_sox(tp, server, directory):
+    if shutil.which("sox") is None:
+        print("== sox: not installed")
+        return
+    print("== sox")
+    print("  first sound: median %.1f ms" % first_sound(
+        tp, server, directory, sox_command(1)))
+    print("  process start (--version): median %.1f ms" % process_start(
+        ["sox"]))
+    print_tone_load(tp, server, start(sox_command(60), server, directory))
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    os.environ["TONESCRIPT_BUILD"] = os.path.abspath(sys.argv[1])
+    from testkit import pulse as tp
+    players = [os.path.join(os.path.abspath(sys.argv[1]), "tonescript")]
+    players += [os.path.abspath(p) for p in sys.argv[2:]]
+    directory = tempfile.mkdtemp(prefix="live-edges-")
+    server = tp.PulseServer(directory)
+    try:
+        server.start()
+    except tp.ServerUnavailable as reason:
+        print("no PulseAudio server: %s" % reason)
+        shutil.rmtree(directory, ignore_errors=True)
+        sys.exit(77)
+    try:
+        for player in players:
+            report(player, tp, server, directory, player)
+        report_sox(tp, server, directory)
+    finally:
+        server.stop()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,270 @@
+#include "platform/posix/audio/output_alsa.h"
+
+#include <alsa/asoundlib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "platform/posix/audio/thread_priority.h"
+#include "platform/posix/monotonic.h"
+
+namespace posix {
+
+namespace {
+
+// How the device is fed: its buffer, the period it is written in, and the
+// lead a change is placed by (the feeding thread's wake-ups come late now
+// and then on a busy machine, and so do the player's; the lead covers
+// both).  A change sounds the lead and the buffer after its moment.
+struct Feeding {
+  snd_pcm_uframes_t Period;
+  snd_pcm_uframes_t Buffer;
+  int64_t Lead;
+};
+// A feeding thread that runs before the machine's ordinary work keeps a
+// buffer of 20 ms written 5 ms at a time, with every core busy, through
+// ALSA's route into a server: a change sounds about 30 ms after its moment.
+constexpr Feeding Favoured = {SoundEngine::SampleRate / 200,
+                              SoundEngine::SampleRate / 50,
+                              5 * NanosecondsPerMillisecond};
+// An ordinary thread on a busy machine ran such a buffer dry: it keeps
+// 40 ms, written 10 ms at a time (about 50 ms from a change to its sound).
+constexpr Feeding Ordinary = {SoundEngine::SampleRate / 100,
+                              SoundEngine::SampleRate / 25,
+                              10 * NanosecondsPerMillisecond};
+constexpr int64_t FrameNanoseconds =
+    NanosecondsPerSecond / SoundEngine::SampleRate;
+// How long the feeding thread waits for the device before it looks whether
+// it is to stop.
+constexpr int WaitMilliseconds = 50;
+constexpr std::size_t MostFrames = 48000;
+// A device without a clock of its own (ALSA's null device) takes whatever
+// it is given at once: it is given no more than a buffer ahead of real
+// time, with room for a card this much fast.
+constexpr double FastestCard = 1.1;
+// A device that hands the samples on to a server (ALSA's route into one)
+// may take its first buffers at once, as its server fills its own, and
+// then ask for nothing for as long: its pace moved.  Over its first half
+// second a device asking later than its steady pace by more than this has
+// moved, and the lines keep their lengths across the move.
+constexpr int64_t SettlingTime = 500 * NanosecondsPerMillisecond;
+constexpr int64_t LateAsk = 3 * NanosecondsPerMillisecond;
+
+snd_pcm_t* pcm = nullptr;
+Feeding feeding = Ordinary;
+// The buffer and period the device granted.
+snd_pcm_uframes_t size = Ordinary.Buffer;
+snd_pcm_uframes_t period = Ordinary.Period;
+SoundEngine* engine = nullptr;
+std::thread feeder;
+std::atomic<bool> stopping{false};
+std::atomic<bool> failed{false};
+std::atomic<int64_t> latency{0};
+std::atomic<int64_t> lead{0};  // The stream's, for other threads.
+int64_t firstWrite = 0;        // When the stream took its first buffer...
+int64_t framesWritten = 0;     // ... and how much it has taken since.
+int64_t paceFrom = 0;          // When a steady pace would have started.
+float buffer[MostFrames];
+// A device that takes no float samples (a card named without ALSA's plug
+// layer) is given 16-bit ones.
+bool shortSamples = false;
+int16_t shorts[MostFrames];
+
+// alsa-lib reads its configuration without end from a device such as
+// /dev/zero, growing without bound.
+bool AlsaConfigurationReadable() {
+  const char* path = getenv("ALSA_CONFIG_PATH");
+  if (path == nullptr) return true;
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void DiscardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+bool SetHardware() {
+  snd_pcm_hw_params_t* hardware = nullptr;
+  if (snd_pcm_hw_params_malloc(&hardware) < 0) return false;
+  period = feeding.Period;
+  size = feeding.Buffer;
+  int direction = 0;
+  bool any = snd_pcm_hw_params_any(pcm, hardware) >= 0;
+  shortSamples = any && snd_pcm_hw_params_test_format(pcm, hardware,
+                                                      SND_PCM_FORMAT_FLOAT) < 0;
+  bool set =
+      any &&
+      snd_pcm_hw_params_set_access(pcm, hardware,
+                                   SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
+      snd_pcm_hw_params_set_format(
+          pcm, hardware,
+          shortSamples ? SND_PCM_FORMAT_S16 : SND_PCM_FORMAT_FLOAT) >= 0 &&
+      snd_pcm_hw_params_set_channels(pcm, hardware, 1) >= 0 &&
+      snd_pcm_hw_params_set_rate(pcm, hardware, SoundEngine::SampleRate, 0) >=
+          0 &&
+      snd_pcm_hw_params_set_period_size_near(pcm, hardware, &period,
+                                             &direction) >= 0 &&
+      snd_pcm_hw_params_set_buffer_size_near(pcm, hardware, &size) >= 0 &&
+      snd_pcm_hw_params(pcm, hardware) >= 0;
+  snd_pcm_hw_params_free(hardware);
+  return set;
+}
+
+// The device starts once its buffer is full: the first buffer, and again
+// after it ran dry.
+bool SetSoftware() {
+  snd_pcm_sw_params_t* software = nullptr;
+  if (snd_pcm_sw_params_malloc(&software) < 0) return false;
+  bool set = snd_pcm_get_params(pcm, &size, &period) >= 0 &&
+             snd_pcm_sw_params_current(pcm, software) >= 0 &&
+             snd_pcm_sw_params_set_start_threshold(pcm, software, size) >= 0 &&
+             snd_pcm_sw_params_set_avail_min(pcm, software, period) >= 0 &&
+             snd_pcm_sw_params(pcm, software) >= 0;
+  snd_pcm_sw_params_free(software);
+  return set;
+}
+
+bool Recover(long error) {
+  if (error == -EAGAIN) return true;
+  return snd_pcm_recover(pcm, static_cast<int>(error), 1) >= 0;
+}
+
+void Pause(snd_pcm_sframes_t frames) {
+  timespec pause = {0, static_cast<long>(frames * FrameNanoseconds)};
+  nanosleep(&pause, nullptr);
+}
+
+// The device's room, by what it still has to play: a plugin that hands the
+// samples on (ALSA's route into a sound server) makes room at once for a
+// second buffer its server keeps, but the device plays no more than a
+// buffer ahead and asks for samples as it plays them.  Sets `free` to
+// what the device says it can take.
+snd_pcm_sframes_t Room(snd_pcm_sframes_t* free) {
+  *free = snd_pcm_avail_update(pcm);
+  if (*free < 0) return *free;
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm, &delay) < 0 || delay < 0) delay = 0;
+  latency.store(delay * FrameNanoseconds);
+  snd_pcm_sframes_t playing = static_cast<snd_pcm_sframes_t>(size) - delay;
+  snd_pcm_sframes_t room = std::min(*free, playing);
+  if (firstWrite != 0) {
+    double due =
+        (MonotonicNanoseconds() - firstWrite) * FastestCard / FrameNanoseconds;
+    room = std::min(room,
+                    static_cast<snd_pcm_sframes_t>(due + size - framesWritten));
+  }
+  return std::max<snd_pcm_sframes_t>(0, room);
+}
+
+// Before the device's `frames` more at `now`: a move of its pace in its
+// first half second is told to the engine.
+void FollowSettling(int64_t now, std::size_t frames) {
+  if (now - firstWrite > SettlingTime) return;
+  int64_t ahead =
+      framesWritten + static_cast<int64_t>(frames) - static_cast<int64_t>(size);
+  int64_t steady = paceFrom + ahead * FrameNanoseconds;
+  if (now - steady <= LateAsk) return;
+  engine->StreamMoved();
+  paceFrom = now - ahead * FrameNanoseconds;
+}
+
+// One round: waits for room for a period, then fills what there is.
+bool FeedOnce() {
+  snd_pcm_sframes_t free = 0;
+  snd_pcm_sframes_t room = Room(&free);
+  if (room < 0) return Recover(room);
+  if (room < static_cast<snd_pcm_sframes_t>(period)) {
+    if (free >= static_cast<snd_pcm_sframes_t>(period)) {
+      Pause(static_cast<snd_pcm_sframes_t>(period) - room);
+      return true;
+    }
+    int waited = snd_pcm_wait(pcm, WaitMilliseconds);
+    return waited >= 0 || Recover(waited);
+  }
+  std::size_t frames = std::min<std::size_t>(room, MostFrames);
+  int64_t now = MonotonicNanoseconds();
+  if (firstWrite == 0) firstWrite = paceFrom = now;
+  FollowSettling(now, frames);
+  framesWritten += frames;
+  engine->Render(now, buffer, frames);
+  const void* samples = buffer;
+  std::size_t width = sizeof(float);
+  if (shortSamples) {
+    // The synth keeps its samples within ±1.
+    for (std::size_t index = 0; index < frames; ++index) {
+      shorts[index] = static_cast<int16_t>(std::lround(buffer[index] * 32767));
+    }
+    samples = shorts;
+    width = sizeof(int16_t);
+  }
+  std::size_t done = 0;
+  while (done < frames && !stopping.load()) {
+    snd_pcm_sframes_t written = snd_pcm_writei(
+        pcm, static_cast<const char*>(samples) + done * width, frames - done);
+    if (written < 0 && !Recover(written)) return false;
+    if (written > 0) done += written;
+    if (done < frames && snd_pcm_wait(pcm, WaitMilliseconds) < 0) break;
+  }
+  return true;
+}
+
+void Feed() {
+  FavourAudioThread();
+  while (!stopping.load()) {
+    if (FeedOnce()) continue;
+    failed.store(true);
+    return;
+  }
+}
+
+bool OpenDevice() {
+  snd_lib_error_set_handler(DiscardAlsaMessage);
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) <
+      0) {
+    pcm = nullptr;
+    return false;
+  }
+  return SetHardware() && SetSoftware() && snd_pcm_prepare(pcm) >= 0;
+}
+
+}  // namespace
+
+bool OpenAlsaOutput(SoundEngine* output, int64_t) {
+  if (!AlsaConfigurationReadable()) return false;
+  engine = output;
+  feeding = AudioThreadsFavoured() ? Favoured : Ordinary;
+  latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
+  lead.store(feeding.Lead);
+  firstWrite = 0;
+  framesWritten = 0;
+  stopping.store(false);
+  failed.store(false);
+  // A card keeps within a few hundred ppm of its rate, and its callbacks
+  // come through a server as often as not.
+  engine->StartStream(feeding.Lead, 0, true);
+  if (!OpenDevice()) {
+    CloseAlsaOutput();
+    return false;
+  }
+  feeder = std::thread(Feed);
+  return true;
+}
+
+bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
+
+int64_t AlsaOutputLatency() { return latency.load(); }
+
+int64_t AlsaOutputLag() { return lead.load() + latency.load(); }
+
+void CloseAlsaOutput() {
+  if (engine != nullptr) engine->StopStream();
+  stopping.store(true);
+  if (feeder.joinable()) feeder.join();
+  if (pcm != nullptr) snd_pcm_close(pcm);
+  pcm = nullptr;
+}
+
+}  // namespace posix

@@ -1,0 +1,30 @@
+// One way of reaching a sound card, as the output table lists it
+// (output_table.h).  The output's thread (sound_card.h) opens, watches and
+// closes it; nothing above the table knows which output it is.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/posix/audio/sound_engine.h"
+
+namespace posix {
+
+struct SoundOutput {
+  // How the line said when nothing can sound names it ("the sound server").
+  const char* Name;
+  // Starts the engine's stream on the output; false when it cannot (no
+  // library, no server, no device).  Gives up after `timeout` ns where the
+  // output may hang.  Runs on the output's thread.
+  bool (*Open)(SoundEngine* engine, int64_t timeout);
+  // False once the output has gone (the server quit, the device failed).
+  bool (*Works)();
+  // How long a sample takes from the engine to the card, in ns.
+  int64_t (*Latency)();
+  void (*Close)();
+  // How long after its moment a change sounds at the latest, for an output
+  // that cannot take back what it has written (its lead and its latency);
+  // nullptr where it can, or where that does not matter (the test output).
+  int64_t (*Lag)();
+};
+
+}  // namespace posix

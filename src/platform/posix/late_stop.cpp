@@ -1,0 +1,48 @@
+#include "platform/posix/late_stop.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/key_input.h"
+#include "platform/posix/sleep_until.h"
+#include "platform/posix/speaker_output.h"
+#include "platform/posix/stop_probe_name.h"
+
+namespace posix {
+
+int64_t LateStopLook(int64_t start) {
+  if (StopProbeName()[0] == '\0') return 0;
+  int64_t lag = SpeakerLag();
+  return lag > 0 ? start + lag : 0;
+}
+
+namespace {
+
+// As the probe looks (probe.cpp): what opens, a directory apart.  Straight
+// on the system, so that the file services' watchers see the player's own
+// looks only.
+bool StopFileThere() {
+  int descriptor = open(StopProbeName(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status;
+  bool there = fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+  close(descriptor);
+  return there;
+}
+
+}  // namespace
+
+// The keys are read as the poll reads them, no further than the first:
+// the poll after the line takes them all the same.
+int64_t LookForLateStop(bool first) {
+  TakeKeyInput();
+  if (StopFileThere() || EscapeQueuedFirst()) {
+    SilenceSpeakerNow();
+    return 0;
+  }
+  int64_t held = HeldKeysDeadline();
+  return first && !KeysQueued() && held != NoDeadline ? held : 0;
+}
+
+}  // namespace posix

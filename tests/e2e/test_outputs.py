@@ -1,0 +1,168 @@
+"""Which output the player sounds on: ALSA when no sound server answers
+(here ALSA's own route into a private server, so that what ALSA plays can
+be recorded), a line on standard error when nothing can sound, and no
+sound or graphics library linked: they are loaded at run time, after the
+signal handlers.  Through ALSA, a stop request never costs a whole extra
+line."""
+
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from testkit import pulse as tp
+from testkit import stop_timing
+from testkit.cases import PlayerTestCase
+from testkit.paths import PLAYER
+from testkit.scripts import crlf
+
+NOTHING_SOUNDS = (b"tonescript: no sound: tried the PC speaker, the sound "
+                  b"server and ALSA\n")
+
+# How close to a line boundary a request may come before the recording's
+# own timing can no longer tell which side of it it came on.
+NEAR_BOUNDARY_MS = 5
+
+
+def pc_speaker_writable():
+    return any(os.access(path, os.W_OK)
+               for path in glob.glob("/dev/input/by-path/*-event-spkr"))
+
+
+def without_outputs(directory):
+    """Variables under which no output can open: the server's socket and
+    ALSA's default device name nothing that exists."""
+    path = os.path.join(directory, "asound.conf")
+    with open(path, "w") as f:
+        f.write("pcm.!default {\n  type hw\n  card 42\n}\n")
+    return {"ALSA_CONFIG_PATH": path,
+            "PULSE_SERVER": "unix:" + os.path.join(directory, "nobody")}
+
+
+class AlsaRouteTest(unittest.TestCase):
+    """The player's own connection to the server fails; ALSA's default
+    device is the pulse plugin into the private server."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-alsa-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.server = tp.PulseServer(self.dir)
+        try:
+            self.server.start()
+        except tp.ServerUnavailable as reason:
+            self.skipTest(str(reason))
+        self.addCleanup(self.server.stop)
+
+    def test_first_sound_and_every_line_exact_from_the_first(self):
+        streams = []
+
+        def note_streams(player):
+            time.sleep(1.0)
+            streams.extend(stream["properties"].get("media.name")
+                           for stream in self.server.sink_inputs())
+
+        samples, _, _ = tp.play_and_record(
+            self.dir, self.server, tp.PASS_SCRIPT, 1.5,
+            on_started=note_streams, variables=self.server.alsa_route())
+        self.assertEqual(len(streams), 1, streams)
+        self.assertNotEqual(streams[0], "tone", "not through ALSA")
+        analysis = tp.ToneAnalysis(samples)
+        self.assertIsNotNone(analysis.onset, "nothing heard")
+        self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
+        whole = analysis.segments[:-1]
+        self.assertGreaterEqual(len(whole), 2 * len(tp.PASS_TONES))
+        for index, segment in enumerate(whole):
+            hz, ms = tp.PASS_TONES[index % len(tp.PASS_TONES)]
+            with self.subTest(line=index):
+                self.assertAlmostEqual(segment.hz / tp.heard_hz(hz), 1.0,
+                                       delta=0.002)
+                self.assertAlmostEqual(
+                    (segment.end - segment.start) * 1000 / tp.RATE, ms,
+                    delta=1.0)
+
+
+    def test_a_stop_request_never_costs_a_whole_extra_line(self):
+        # ALSA cannot take back what it was given: the player looks for the
+        # stop file and ESC some milliseconds before the sound reaches the
+        # line's start.  Requests aimed just after that look, on lines of
+        # 300 ms, still silence the player within a fraction of the line.
+        line_ms = 300
+        for by_key in (False, True):
+            for offset_ms in (5, 12, 20, 28, 36):
+                with self.subTest(esc=by_key, offset_ms=offset_ms):
+                    moment = 0.6 + offset_ms / 1000
+                    extra, before, status = stop_timing.stop_extra(
+                        self.server, self.dir, line_ms, by_key,
+                        settle=(moment, moment),
+                        variables=self.server.alsa_route())
+                    self.assertEqual(status, 0)
+                    if extra >= line_ms / 2 and before < NEAR_BOUNDARY_MS:
+                        # The recording cannot tell a request this close
+                        # to a boundary from one just after it.
+                        extra -= line_ms
+                    self.assertLess(extra, line_ms / 2, (extra, before))
+                    self.assertGreater(extra, -NEAR_BOUNDARY_MS,
+                                       (extra, before))
+
+
+class NothingSoundsTest(PlayerTestCase):
+    def setUp(self):
+        super().setUp()
+        if pc_speaker_writable():
+            self.skipTest("this machine's PC speaker would sound")
+        del self.env["TONESCRIPT_TEST_OUTPUT"]
+        self.env.update(without_outputs(self.dir))
+        self.write("page.ra", crlf("TONE 440 1", "TONE 880 1"))
+
+    def test_one_line_once_and_the_script_timed_on(self):
+        # Past the first half second the output's thread has tried again
+        # a few times.
+        p = self.start()
+        self.assert_still_playing(p, 1.5)
+        self.assertEqual(self.stop_with_file(p), (0, b"", NOTHING_SOUNDS))
+
+    def test_a_standard_error_nobody_reads(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            p = subprocess.Popen([PLAYER], cwd=self.dir, env=self.env,
+                                 stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=write_end)
+        finally:
+            os.close(write_end)
+        self.processes.append(p)
+        self.assert_still_playing(p, 1.0)
+        self.assertEqual(self.stop_with_file(p)[:2], (0, b""))
+
+    def test_sigterm_right_after_exec_is_a_break(self):
+        # The sound libraries are loaded after the handlers are in place:
+        # a signal at any moment after exec ends the player as a break.
+        for attempt in range(10):
+            with self.subTest(attempt=attempt):
+                p = self.start()
+                time.sleep(0.003)
+                p.send_signal(signal.SIGTERM)
+                self.assertEqual(self.finish(p), (255, b"", b""))
+
+
+class LinkedLibrariesTest(unittest.TestCase):
+    def test_no_graphics_and_no_sound_library_linked(self):
+        if shutil.which("ldd") is None:
+            self.skipTest("ldd is not installed")
+        linked = subprocess.run(["ldd", PLAYER], capture_output=True,
+                                text=True, check=True).stdout
+        names = re.findall(r"^\s*(\S+)", linked, re.MULTILINE)
+        graphics = re.compile(r"lib(X11|X[a-z]|xcb|wayland|drm|gbm|EGL|GL|"
+                              r"vulkan|xkbcommon|decor|SDL)")
+        sound = re.compile(r"lib(pulse|asound|sndfile)")
+        self.assertEqual([n for n in names if graphics.match(n)], [])
+        self.assertEqual([n for n in names if sound.match(n)], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
