@@ -19,18 +19,13 @@ RenderLimits LimitsOf(const RenderLength& length) {
   return limits;
 }
 
-int64_t SampleAtMilliseconds(uint64_t milliseconds, uint32_t rate) {
-  // Half up; 64 bits hold any render shorter than about 6,000 years.
-  return static_cast<int64_t>((milliseconds * rate + 500) / 1000);
-}
-
 RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits,
                              ToneSource* tone, SampleSink* sink)
-    : rate_(rate),
-      limits_(limits),
+    : limits_(limits),
       tone_(tone),
       sink_(sink),
-      buffer_(ChunkFrames) {}
+      buffer_(ChunkFrames),
+      clock_(rate) {}
 
 RenderSession::RenderSession(uint32_t rate, const RenderLimits& limits)
     : RenderSession(rate, limits, nullptr, nullptr) {
@@ -45,8 +40,7 @@ void RenderSession::SetDivisor(uint16_t divisor) {
 
 bool RenderSession::Wait(uint16_t milliseconds) {
   if (milliseconds > 0) timelessBytes_ = 0;
-  milliseconds_ += milliseconds;
-  int64_t target = SampleAtMilliseconds(milliseconds_, rate_);
+  int64_t target = clock_.Wait(milliseconds);
   if (limits_.endSample && target >= *limits_.endSample) {
     target = *limits_.endSample;
     end_ = RenderEnd::EndSampleReached;
@@ -56,14 +50,13 @@ bool RenderSession::Wait(uint16_t milliseconds) {
 }
 
 bool RenderSession::ScriptOpened() {
-  if (++opens_ == 1) return false;
-  passesDone_ = opens_ - 1;
-  if (limits_.passes && passesDone_ >= *limits_.passes) {
+  const bool tookNoTime = clock_.ScriptOpened();
+  if (clock_.PassesDone() == 0) return false;
+  if (limits_.passes && clock_.PassesDone() >= *limits_.passes) {
     end_ = RenderEnd::PassesDone;
-  } else if (milliseconds_ == millisecondsAtPassStart_) {
+  } else if (tookNoTime) {
     EndTimelessPass();
   }
-  millisecondsAtPassStart_ = milliseconds_;
   passDivisor_.reset();
   passChangesPitch_ = false;
   return end_ != RenderEnd::NotYet;

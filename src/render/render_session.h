@@ -1,16 +1,14 @@
-// The render's timeline: the script's waits turned into samples, the
-// speaker's pitch changes placed on those samples, and the end of the render.
-//
-// Time is counted as a running total of milliseconds from the start of the
-// render; the wait that brings the total to t ms ends at sample
-// round(t * rate / 1000).  Rounding the total, not each wait, keeps every
-// change within half a sample of its exact time however long the render.
+// The render's timeline: the script's waits turned into samples on a
+// virtual clock (virtual_clock.h), the speaker's pitch changes placed on
+// those samples, and the end of the render.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "render/virtual_clock.h"
 
 namespace render {
 
@@ -71,9 +69,6 @@ struct RenderLength {
 // seconds or a number of passes says otherwise.
 RenderLimits LimitsOf(const RenderLength& length);
 
-// The sample a running total of `milliseconds` ends at.
-int64_t SampleAtMilliseconds(uint64_t milliseconds, uint32_t rate);
-
 class RenderSession {
  public:
   RenderSession(uint32_t rate, const RenderLimits& limits, ToneSource* tone,
@@ -107,7 +102,7 @@ class RenderSession {
   RenderEnd End() const { return end_; }
   // The render's length so far, in samples: its position on the timeline.
   int64_t Position() const { return position_; }
-  uint32_t PassesDone() const { return passesDone_; }
+  uint32_t PassesDone() const { return clock_.PassesDone(); }
 
  private:
   // Runs the source until its calls stand at `position`, writing what comes
@@ -116,21 +111,17 @@ class RenderSession {
   // A pass of no time: its one pitch up to the end sample, or the end.
   void EndTimelessPass();
 
-  uint32_t rate_;
   RenderLimits limits_;
   ToneSource* tone_;
   SampleSink* sink_;
   std::vector<float> buffer_;
-  uint64_t milliseconds_ = 0;
-  uint64_t millisecondsAtPassStart_ = 0;
+  VirtualClock clock_;
   uint64_t timelessBytes_ = 0;  // Script bytes read since time last moved.
   int64_t position_ = 0;        // Where the next change falls.
   int64_t sourceCalls_ = 0;     // Frames taken from the source.
   // The pass set a divisor, and another one after it.
   std::optional<uint16_t> passDivisor_;
   bool passChangesPitch_ = false;
-  uint32_t opens_ = 0;
-  uint32_t passesDone_ = 0;
   RenderEnd end_ = RenderEnd::NotYet;
 };
 

@@ -65,23 +65,6 @@ struct Render {
   RenderSession session;
 };
 
-TEST(SampleAtMilliseconds, RoundsTheRunningTotalHalfUp) {
-  struct Case {
-    uint64_t milliseconds;
-    uint32_t rate;
-    int64_t sample;
-  } cases[] = {
-      {0, 48000, 0},           {10, 48000, 480},
-      {10, 22050, 221},        {20, 22050, 441},
-      {30, 22050, 662},        {1, 44100, 44},
-      {65535, 44100, 2890094}, {3600000, 48000, 172800000},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(render::SampleAtMilliseconds(c.milliseconds, c.rate), c.sample)
-        << c.milliseconds << " ms at " << c.rate;
-  }
-}
-
 // 10 ms at 22,050 Hz is 220.5 samples: the changes alternate between 220
 // and 221 samples apart and never drift from the exact times.
 TEST(RenderSession, ChangesFallOnTheRoundedRunningTotal) {

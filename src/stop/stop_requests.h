@@ -15,8 +15,9 @@ extern bool StopRequested;
 // deliver that key.  0 means none.
 extern uint8_t PendingScanCode;
 
-// Set asynchronously by OnBreakKey (platform/core_calls.h); cleared only by
-// TakePendingBreak. A single byte, so the store is indivisible.
+// Set asynchronously by OnBreakKey (platform/core_calls.h); cleared by
+// TakePendingBreak, and at start-up. A single byte, so the store is
+// indivisible.
 extern volatile uint8_t BreakPending;
 
 enum : uint8_t { EscapeCode = 27, BreakKeyCode = 3 };

@@ -15,8 +15,8 @@ import time
 import unittest
 
 from testkit.paths import CHECK
+from testkit.processes import NOBODY
 
-NOBODY = 65534
 AS_ROOT = os.geteuid() == 0
 UNPRIVILEGED = (["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
                  "--clear-groups"] if AS_ROOT else [])

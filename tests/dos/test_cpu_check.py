@@ -17,9 +17,6 @@ import unittest
 from testkit import dosbox
 
 LOAD_ADDRESS = 0x100
-NEEDS_386 = b"TONESCR needs a 386 or later.\r\n"
-NEEDS_DOS_3 = b"TONESCR needs DOS 3.0 or later.\r\n"
-NOT_RUNNABLE = 254
 
 # What PUSHF shows of the flags last loaded, on each processor.
 FLAGS_SEEN = {
@@ -30,13 +27,13 @@ FLAGS_SEEN = {
 
 CASES = [
     # (processor, DOS major version, status, output, handed over)
-    ("8086", 5, NOT_RUNNABLE, NEEDS_386, False),
-    ("286", 5, NOT_RUNNABLE, NEEDS_386, False),
-    ("8086", 2, NOT_RUNNABLE, NEEDS_386, False),
+    ("8086", 5, dosbox.NOT_RUNNABLE, dosbox.NEEDS_386, False),
+    ("286", 5, dosbox.NOT_RUNNABLE, dosbox.NEEDS_386, False),
+    ("8086", 2, dosbox.NOT_RUNNABLE, dosbox.NEEDS_386, False),
     ("386", 5, None, b"", True),
-    ("386", 2, NOT_RUNNABLE, NEEDS_DOS_3, False),
+    ("386", 2, dosbox.NOT_RUNNABLE, dosbox.NEEDS_DOS_3, False),
     # DOS 1 has no function 4Ch: the program ends through interrupt 20h.
-    ("386", 1, "int 20h", NEEDS_DOS_3, False),
+    ("386", 1, "int 20h", dosbox.NEEDS_DOS_3, False),
 ]
 
 REGISTERS = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"]

@@ -9,15 +9,14 @@ import unittest
 from testkit import dosbox
 from testkit import shared_table
 
-OLD_DOS = b"TONESCR needs DOS 3.0 or later.\r\n"
-NOT_RUNNABLE = 254
 DEVICE_REFUSED = shared_table.expected_output({"report": [5, "open"]})
 
 CASES = [
     # (name, batch lines before the player, arguments, status, output)
-    ("DOS 2.11", ["VER SET 2 11"], [], NOT_RUNNABLE, OLD_DOS),
-    ("DOS 2.11 with a script", ["VER SET 2 11"], ["page.ra"], NOT_RUNNABLE,
-     OLD_DOS),
+    ("DOS 2.11", ["VER SET 2 11"], [], dosbox.NOT_RUNNABLE,
+     dosbox.NEEDS_DOS_3),
+    ("DOS 2.11 with a script", ["VER SET 2 11"], ["page.ra"],
+     dosbox.NOT_RUNNABLE, dosbox.NEEDS_DOS_3),
     ("NUL as the script", [], ["NUL"], 5, DEVICE_REFUSED),
     ("NUL with an extension and a drive", [], ["C:NUL.RA"], 5,
      DEVICE_REFUSED),

@@ -23,8 +23,6 @@ from testkit.tone_loop import ToneLoopChecks
 TABLE = shared_table.load()
 KEYS = {"escape": "Escape", "a": "a"}
 CAPTURE_KEY = "ctrl+F6"
-# Enough for two rounds of the longest loop of the table and a rewind.
-CAPTURE_SECONDS = 3.0
 WAVE_BYTES_PER_SECOND = 44100 * 2 * 2
 # The waits at DOSBox speeds far apart: a slow PC, and one on which a loop
 # counted per millisecond would run out of its 16-bit count.
@@ -155,7 +153,7 @@ class DosXvfbTest(ToneLoopChecks, unittest.TestCase):
         self.assertAlmostEqual(mean, expected, delta=LOOP_TOLERANCE_MS)
 
     def capture(self, case, cycles=dosbox.CYCLES, before=(),
-                seconds=CAPTURE_SECONDS):
+                seconds=shared_table.CAPTURE_SECONDS):
         """Records the player with DOSBox's wave capture; gives the
         capture's path.  The programs `before` run just before the
         player, and only the player runs at `cycles`: a DOSBox too slow

@@ -11,7 +11,7 @@ import unittest
 
 from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER
-from testkit.processes import resident_kib
+from testkit.processes import NOBODY, resident_kib
 from testkit.scripts import OPEN, REOPEN, STOP_FILE, crlf, report
 
 
@@ -113,7 +113,7 @@ class HostileStopFileTest(PlayerTestCase):
         kwargs = {}
         if os.geteuid() == 0:
             os.chmod(self.dir, 0o777)
-            kwargs["user"] = 65534
+            kwargs["user"] = NOBODY
             try:
                 probe = subprocess.run([PLAYER, "missing.ra"], cwd=self.dir,
                                        env=self.env, capture_output=True,

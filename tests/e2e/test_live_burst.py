@@ -10,8 +10,10 @@ from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
 from testkit.recordings import read_test_output
 from testkit.scripts import crlf, heard_hz
+from testkit.sound_card import listens_to_the_sound_card
 
 
+@listens_to_the_sound_card
 class BurstTest(PlayerTestCase):
     def test_long_tone_after_a_burst_has_its_own_pitch(self):
         lines = ["TONE 300 0", "TONE 600 0"] * 2500 + ["TONE 1000 100"]

@@ -15,6 +15,7 @@ import time
 import unittest
 
 from testkit import pulse as tp
+from testkit.sound_card import listens_to_the_sound_card
 
 
 # The sink plugged in while the player plays: headphones, say.
@@ -30,6 +31,7 @@ def stream_names(server):
             for stream in server.sink_inputs()]
 
 
+@listens_to_the_sound_card
 class LiveServerCase(unittest.TestCase):
     """A private server for each test, with SINK and `more_sinks`."""
 

@@ -10,11 +10,12 @@ import tempfile
 import time
 import unittest
 
+from testkit.analysis import PLAYER_RATE as RATE
 from testkit.analysis import fit_line
 from testkit.pulse import PLAYER, ToneAnalysis, crlf, stop_process
 from testkit.recordings import read_test_output
+from testkit.sound_card import listens_to_the_sound_card
 
-RATE = 48000
 BUFFER_MS = 40  # The test output's period: 1920 frames.
 SECONDS = 40
 LINE_MS = 100
@@ -71,6 +72,7 @@ def unsteady_stretches(growth, rate):
     return stretches
 
 
+@listens_to_the_sound_card
 class SkewedDeviceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -5,8 +5,6 @@ The recording shows what a listener hears: the pitch of every segment, where
 each change falls, gaps, and how long the first sound takes.
 """
 
-import glob
-import os
 import shutil
 import tempfile
 import unittest
@@ -14,18 +12,16 @@ import unittest
 from testkit.pulse import (PASS_SCRIPT, PASS_TONES, RATE, PulseServer,
                            ServerUnavailable, ToneAnalysis, heard_hz,
                            play_and_record)
+from testkit.sound_card import listens_to_the_sound_card
 
 
+@listens_to_the_sound_card
 class PulseTest(unittest.TestCase):
     SCRIPT = PASS_SCRIPT
     PASS = PASS_TONES
 
     @classmethod
     def setUpClass(cls):
-        for device in glob.glob("/dev/input/by-path/*-event-spkr"):
-            if os.access(device, os.W_OK):
-                raise unittest.SkipTest("the player sounds the PC speaker %s "
-                                        "here, not the sound server" % device)
         cls.dir = tempfile.mkdtemp(prefix="tonescript-pulse-")
         cls.server = PulseServer(cls.dir)
         try:

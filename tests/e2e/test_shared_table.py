@@ -22,7 +22,6 @@ TABLE = shared_table.load()
 KEYS = {"escape": b"\x1b", "a": b"a"}
 # The test output: float32 mono samples at 48 kHz, without a header.
 DISK_RATE = 48000
-CAPTURE_SECONDS = 3.0
 
 
 class SharedTableTest(ToneLoopChecks, unittest.TestCase):
@@ -110,9 +109,10 @@ class SharedTableTest(ToneLoopChecks, unittest.TestCase):
                 shared_table.lay_out(case, self.dir)
                 p = self.start(case, dict(os.environ,
                                           TONESCRIPT_TEST_OUTPUT=recording))
+                enough = shared_table.CAPTURE_SECONDS * DISK_RATE * 4
                 self.assertTrue(self.wait_until(
                     p, lambda: os.path.exists(recording) and
-                    os.path.getsize(recording) > CAPTURE_SECONDS * DISK_RATE * 4,
+                    os.path.getsize(recording) > enough,
                     limit=20), "the recording never grew")
                 open(os.path.join(self.dir, STOP_FILE), "wb").close()
                 p.communicate(timeout=20)

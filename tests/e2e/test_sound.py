@@ -6,11 +6,13 @@ from testkit.analysis import PLAYER_RATE, ToneAnalysis
 from testkit.cases import PlayerTestCase
 from testkit.recordings import read_test_output
 from testkit.scripts import TIMER_HZ, crlf
+from testkit.sound_card import listens_to_the_sound_card
 
 # Below this the test output's float samples are silence.
 SILENCE = 0.01
 
 
+@listens_to_the_sound_card
 class DiskCaptureTest(PlayerTestCase):
     def capture(self, script, seconds):
         self.write("page.ra", script)

@@ -8,9 +8,9 @@ import termios
 import time
 import unittest
 
+from testkit.processes import POLLING, WRITING_TO_PIPE, sleeps_in
 from testkit.scripts import crlf
-from testkit.terminal_rig import (BREAK_MARK, CTRL_C, PPOLL, WRITE,
-                                  TerminalRig, in_syscall)
+from testkit.terminal_rig import BREAK_MARK, CTRL_C, TerminalRig
 
 
 def pending_signals(pid):
@@ -53,7 +53,7 @@ class BreakWhileEndingTest(TerminalRig):
                 fcntl.fcntl(writer, fcntl.F_SETFL, 0)
                 p = self.start_on_terminal(stdout=writer)
                 os.close(writer)
-                self.wait_for(lambda: in_syscall(p.pid) == WRITE,
+                self.wait_for(lambda: sleeps_in(p.pid, WRITING_TO_PIPE),
                               "the report never waited for the pipe")
                 send(p)
                 # A key typed on the terminal becomes a signal a moment
@@ -91,7 +91,7 @@ class FifoScriptTest(TerminalRig):
                 os.mkfifo(self.path("page.ra"))
                 p = self.start()
                 before_the_wait()
-                self.wait_for(lambda: in_syscall(p.pid) == PPOLL,
+                self.wait_for(lambda: sleeps_in(p.pid, POLLING),
                               "the player waits for the writer elsewhere")
                 p.send_signal(signal.SIGTERM)
                 self.assertEqual(self.finish(p, timeout=3), (255, b"", b""))

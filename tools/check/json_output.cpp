@@ -14,13 +14,13 @@ std::string Dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string_view ActionName(Action action) {
+std::string_view ActionName(CommandKind action) {
   switch (action) {
-    case Action::Tone:
+    case ToneCommand:
       return "tone";
-    case Action::Wait:
+    case WaitCommand:
       return "wait";
-    case Action::Nothing:
+    case NoCommand:
       break;
   }
   return "nothing";

@@ -4,8 +4,7 @@
 
 #include <sstream>
 
-#include "scratch_directory.h"
-#include "script_check.h"
+#include "checked_text.h"
 
 namespace check {
 namespace {
@@ -13,13 +12,11 @@ namespace {
 // The document that --json writes for `content`.
 Json Document(const std::string& content,
               size_t lineObjectLimit = DefaultLineObjectLimit) {
-  testing_support::ScratchDirectory files;
-  std::string path = files.Write(content);
+  const CheckedScript checked = CheckText(content);
   std::ostringstream out;
   JsonReport report(out, "page.ra", lineObjectLimit);
-  CheckResult result =
-      CheckScript(path, [&](const LineReport& line) { report.Line(line); });
-  report.Finish(result.summary);
+  for (const LineReport& line : checked.lines) report.Line(line);
+  report.Finish(checked.result.summary);
   return Json::parse(out.str());
 }
 

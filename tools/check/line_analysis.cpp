@@ -23,8 +23,8 @@ void DescribeTone(const LineInput& input, LineReport* report) {
 LineReport DescribeLine(const LineInput& input) {
   LineReport report;
   static_cast<LineFields&>(report) = input;
-  if (input.action == Action::Tone) DescribeTone(input, &report);
-  if (input.action == Action::Wait) {
+  if (input.action == ToneCommand) DescribeTone(input, &report);
+  if (input.action == WaitCommand) {
     report.waitMs = CommandDuration(input.first);
   }
   report.warnings = FindWarnings(input, report);

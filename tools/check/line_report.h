@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace check {
+#include "sound/command_kind.h"
 
-enum class Action { Nothing, Tone, Wait };
+namespace check {
 
 // The things the player does silently that a script's writer probably did
 // not mean, in the order of the summary's counts.
@@ -56,7 +56,7 @@ struct LineFields {
   std::string secondText;
   int32_t first = 0;
   int32_t second = 0;
-  Action action = Action::Nothing;
+  CommandKind action = NoCommand;
 };
 
 struct LineReport : LineFields {

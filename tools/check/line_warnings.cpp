@@ -48,7 +48,7 @@ std::string_view ColumnHint(std::string_view text) {
 }
 
 void CheckCommand(const LineInput& in, Findings* out) {
-  if (in.action != Action::Nothing) return;
+  if (in.action != NoCommand) return;
   std::string upper = UpperCase(in.command);
   if (IsKeyword(upper)) {
     out->push_back({Warning::LowercaseKeyword,
@@ -66,11 +66,11 @@ void CheckCommand(const LineInput& in, Findings* out) {
 }
 
 void CheckColumn6(const LineInput& in, Findings* out) {
-  if (in.action == Action::Nothing || !in.firstText.empty()) return;
+  if (in.action == NoCommand || !in.firstText.empty()) return;
   if (in.text.size() <= FirstNumberIndex || in.text[FirstNumberIndex] != ' ')
     return;
   std::string effect =
-      in.action == Action::Wait
+      in.action == WaitCommand
           ? std::string("the line waits 0 ms")
           : fmt::format("the frequency is 0 and {} is read as the duration",
                         Quoted(in.secondText));
@@ -122,9 +122,9 @@ uint32_t SecondNumberColumn(const LineInput& in) {
 }
 
 void CheckNumbers(const LineInput& in, Findings* out) {
-  if (in.action == Action::Nothing) return;
+  if (in.action == NoCommand) return;
   CheckNumber("first", in.firstText, in.firstOutcome, FirstNumberColumn, out);
-  if (in.action == Action::Tone) {
+  if (in.action == ToneCommand) {
     CheckNumber("second", in.secondText, in.secondOutcome,
                 SecondNumberColumn(in), out);
   }
@@ -132,7 +132,7 @@ void CheckNumbers(const LineInput& in, Findings* out) {
 
 void CheckWait(const LineInput& in, const LineReport& report, Findings* out) {
   if (!report.waitMs) return;
-  int32_t count = in.action == Action::Wait ? in.first : in.second;
+  int32_t count = in.action == WaitCommand ? in.first : in.second;
   int64_t product = int64_t{count} * 10;
   if (product >= 0 && product <= LongestWaitMilliseconds) return;
   out->push_back({Warning::WaitWrapped,
@@ -140,12 +140,12 @@ void CheckWait(const LineInput& in, const LineReport& report, Findings* out) {
                               "the line waits {} ms",
                               count, product, int{LongestWaitMilliseconds},
                               *report.waitMs),
-                  in.action == Action::Wait ? uint32_t{FirstNumberColumn}
-                                            : SecondNumberColumn(in)});
+                  in.action == WaitCommand ? uint32_t{FirstNumberColumn}
+                                           : SecondNumberColumn(in)});
 }
 
 void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
-  if (in.action != Action::Tone) return;
+  if (in.action != ToneCommand) return;
   if (in.first < 0 || in.first > UINT16_MAX) {
     out->push_back({Warning::FrequencyWrapped,
                     fmt::format("{} does not fit 0 to {}: its low 16 bits "
@@ -175,7 +175,7 @@ void CheckTone(const LineInput& in, const LineReport& report, Findings* out) {
 // own warning.
 void CheckToneWait(const LineInput& in, const LineReport& report,
                    Findings* out) {
-  if (in.action != Action::Tone || !report.divisor) return;
+  if (in.action != ToneCommand || !report.divisor) return;
   if (!in.secondText.empty()) return;
   out->push_back(
       {Warning::ToneWithoutWait,
@@ -194,7 +194,7 @@ std::string_view UnusedText(const LineInput& in) {
   size_t afterFirst = AfterFirstNumber(in);
   if (afterFirst > in.text.size()) return {};
   std::string_view rest = std::string_view(in.text).substr(afterFirst);
-  if (in.action == Action::Tone) {
+  if (in.action == ToneCommand) {
     size_t second = rest.find_first_not_of(' ');
     if (second == std::string_view::npos) return {};
     rest = rest.substr(second + in.secondText.size());
@@ -203,10 +203,10 @@ std::string_view UnusedText(const LineInput& in) {
 }
 
 void CheckUnusedText(const LineInput& in, Findings* out) {
-  if (in.action == Action::Nothing) return;
+  if (in.action == NoCommand) return;
   std::string_view unused = UnusedText(in);
   if (unused.empty()) return;
-  std::string_view where = in.action == Action::Tone
+  std::string_view where = in.action == ToneCommand
                                ? "after the second number"
                                : "after the first number of a WAIT";
   auto column = static_cast<uint32_t>(unused.data() - in.text.data() + 1);

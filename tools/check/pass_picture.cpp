@@ -1,10 +1,11 @@
 #include "pass_picture.h"
 
+#include <fmt/printf.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
+#include "quoted_text.h"
 #include "warnings.h"
 
 namespace check {
@@ -31,39 +32,8 @@ constexpr const char* WarningColour = "#d2461e";
 constexpr const char* NoteColour = "#2a8a9a";
 constexpr const char* GridColour = "#e3e6ea";
 
-std::string Printf(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
-
-std::string Printf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list again;
-  va_copy(again, arguments);
-  int length = std::vsnprintf(nullptr, 0, format, arguments);
-  va_end(arguments);
-  std::string result(length > 0 ? length : 0, '\0');
-  std::vsnprintf(result.data(), result.size() + 1, format, again);
-  va_end(again);
-  return result;
-}
-
-// A script's bytes or a file name as printable ASCII: every other byte as
-// \xNN, so that no byte can make the document invalid.
-std::string Visible(const std::string& bytes) {
-  std::string result;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) {
-      result += Printf("\\x%02X", byte);
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 // Text for an XML attribute or element, its markup characters escaped.
-std::string Escaped(const std::string& text) {
+std::string XmlText(const std::string& text) {
   std::string result;
   for (char c : text) {
     switch (c) {
@@ -93,7 +63,8 @@ double Semitones(double pitchHz) {
 std::string NoteOfSemitone(int semitone) {
   static const char* const Names[SemitonesPerOctave] = {
       "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  int octave = static_cast<int>(std::floor(semitone / 12.0)) - 1;
+  int octave =
+      static_cast<int>(std::floor(semitone / double{SemitonesPerOctave})) - 1;
   int index = semitone - (octave + 1) * SemitonesPerOctave;
   return Names[index] + std::to_string(octave);
 }
@@ -104,12 +75,12 @@ bool IsNatural(int semitone) {
   return index != 1 && index != 3 && index != 6 && index != 8 && index != 10;
 }
 
-std::string Seconds(uint64_t ms) { return Printf("%g s", ms / 1000.0); }
+std::string Seconds(uint64_t ms) { return fmt::sprintf("%g s", ms / 1000.0); }
 
 std::string ToneText(double pitchHz) {
   int cents = CentsFromNote(pitchHz);
-  return Printf("%.2f Hz (%s %+d cents)", pitchHz, NoteName(pitchHz).c_str(),
-                cents);
+  return fmt::sprintf("%.2f Hz (%s %+d cents)", pitchHz,
+                      NoteName(pitchHz).c_str(), cents);
 }
 
 // The lines sounding at the start of the next pass: the same bars, but the
@@ -152,7 +123,7 @@ struct PitchAxis {
     return bottom - (s - low) / (high - low) * (bottom - top);
   }
   double YOfSemitone(int s) const {
-    return Y(HzA4 * std::exp2((s - 69) / 12.0));
+    return Y(HzA4 * std::exp2((s - MidiA4) / double{SemitonesPerOctave}));
   }
 };
 
@@ -236,12 +207,12 @@ void Drawing::Heading(const std::string& name, const ScriptSummary& summary,
           ? std::string("one pass takes no time")
           : "one pass, " + Seconds(summary.passMs) +
                 (join.lengthMs > 0 ? ", and the start of the next" : "");
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<text x=\"%g\" y=\"24\" font-size=\"16\" "
       "font-weight=\"bold\">%s</text>\n"
       "<text x=\"%g\" y=\"42\" font-size=\"12\" fill=\"#555\">%s</text>\n",
-      PlotLeft, Escaped(Visible(name)).c_str(), PlotLeft,
-      Escaped(subtitle).c_str());
+      PlotLeft, XmlText(Visible(name)).c_str(), PlotLeft,
+      XmlText(subtitle).c_str());
 }
 
 void Drawing::PitchGrid() {
@@ -253,12 +224,12 @@ void Drawing::PitchGrid() {
     bool named = everyNatural ? IsNatural(s) : isC;
     if (!named && !everyNatural) continue;
     double y = pitch_.YOfSemitone(s);
-    body_ += Printf(
+    body_ += fmt::sprintf(
         "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"%s\"%s/>\n",
         PlotLeft, y, PlotRight, y, GridColour,
         isC ? "" : " stroke-dasharray=\"2 3\"");
     if (named) {
-      body_ += Printf(
+      body_ += fmt::sprintf(
           "<text x=\"%g\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\" "
           "dominant-baseline=\"middle\"%s>%s</text>\n",
           PlotLeft - 6, y, isC ? " font-weight=\"bold\"" : " fill=\"#555\"",
@@ -274,14 +245,14 @@ void Drawing::TimeGrid(bool timeless) {
   uint64_t lastTick = timeless ? 0 : time_.endMs;
   for (uint64_t ms = 0; ms <= lastTick; ms += step) {
     double x = time_.X(ms);
-    body_ += Printf(
+    body_ += fmt::sprintf(
         "<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\" stroke=\"#888\"/>\n"
         "<text x=\"%.1f\" y=\"%g\" font-size=\"11\" "
         "text-anchor=\"middle\">%s</text>\n",
         x, PlotBottom, x, PlotBottom + 5, x, PlotBottom + 18,
         Seconds(ms).c_str());
   }
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"#888\"/>\n"
       "<text x=\"%g\" y=\"%g\" font-size=\"11\" text-anchor=\"middle\" "
       "fill=\"#555\">time</text>\n",
@@ -297,7 +268,7 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
   // The tone never stops between lines: a change of pitch is drawn as a
   // riser from the last bar.
   if (lastPitchHz_ && *lastPitchHz_ != pitchHz && lastEndX_ >= x - 0.01) {
-    body_ += Printf(
+    body_ += fmt::sprintf(
         "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
         "stroke-width=\"1.5\"/>\n",
         x, pitch_.Y(*lastPitchHz_), x, y, BarColour);
@@ -312,7 +283,7 @@ void Drawing::Bar(const PassPicture::Bar& bar, uint64_t startMs,
 
 void Drawing::ToneRect(const PassPicture::Bar& bar, double x, double width,
                        double y, bool joined, const std::string& title) {
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<rect class=\"tone\" data-line=\"%llu\" data-pitch-line=\"%llu\" "
       "data-pass=\"%d\" x=\"%.2f\" "
       "y=\"%.2f\" "
@@ -320,13 +291,13 @@ void Drawing::ToneRect(const PassPicture::Bar& bar, double x, double width,
       static_cast<unsigned long long>(bar.line),
       static_cast<unsigned long long>(bar.pitchLine), joined ? 2 : 1, x,
       y - BarHeight / 2, width, BarHeight, BarColour,
-      joined ? " fill-opacity=\"0.6\"" : "", Escaped(title).c_str());
+      joined ? " fill-opacity=\"0.6\"" : "", XmlText(title).c_str());
 }
 
 // A pitch that holds without end spans the whole time axis.
 void Drawing::Held(const PassPicture::Bar& bar) {
   std::string title =
-      Printf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
+      fmt::sprintf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
       Visible(bar.text) + "\nsounds " + ToneText(*bar.pitchHz) +
       " without end: no line waits, so the pitch never changes";
   ToneRect(bar, PlotLeft, PlotRight - PlotLeft, pitch_.Y(*bar.pitchHz), false,
@@ -342,19 +313,20 @@ std::string Drawing::BarTitle(const PassPicture::Bar& bar, uint64_t startMs,
       bar.pitchLine == bar.line
           ? "sounds " + ToneText(pitchHz)
           : "holds " + ToneText(pitchHz) +
-                Printf(", set by line %llu",
-                       static_cast<unsigned long long>(bar.pitchLine));
+                fmt::sprintf(", set by line %llu",
+                             static_cast<unsigned long long>(bar.pitchLine));
   if (joined && bar.pitchLine > bar.line) {
     what = "still sounds " + ToneText(pitchHz) +
-           Printf(" from line %llu of the pass before",
-                  static_cast<unsigned long long>(bar.pitchLine));
+           fmt::sprintf(" from line %llu of the pass before",
+                        static_cast<unsigned long long>(bar.pitchLine));
   }
   std::string title =
-      Printf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
+      fmt::sprintf("line %llu: ", static_cast<unsigned long long>(bar.line)) +
       Visible(bar.text) + "\n" + what +
-      Printf(" for %llu ms, %s to %s",
-             static_cast<unsigned long long>(bar.lengthMs),
-             Seconds(startMs).c_str(), Seconds(startMs + bar.lengthMs).c_str());
+      fmt::sprintf(" for %llu ms, %s to %s",
+                   static_cast<unsigned long long>(bar.lengthMs),
+                   Seconds(startMs).c_str(),
+                   Seconds(startMs + bar.lengthMs).c_str());
   if (lengthMs < bar.lengthMs) {
     title += "; drawn up to " + Seconds(startMs + lengthMs);
   }
@@ -382,16 +354,16 @@ void Drawing::Marks(const std::vector<PassPicture::Mark>& marks) {
   for (const PassPicture::Mark& mark : marks) {
     double x = time_.X(mark.atMs);
     const char* colour = mark.notesOnly ? NoteColour : WarningColour;
-    std::string title =
-        Printf("line %llu:\n%s", static_cast<unsigned long long>(mark.line),
-               mark.text.c_str());
-    body_ += Printf(
+    std::string title = fmt::sprintf("line %llu:\n%s",
+                                     static_cast<unsigned long long>(mark.line),
+                                     mark.text.c_str());
+    body_ += fmt::sprintf(
         "<g class=\"%s\" data-line=\"%llu\"><title>%s</title>"
         "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"%s\" "
         "stroke-opacity=\"0.5\" stroke-dasharray=\"3 3\"/>"
         "<path d=\"M%.2f %g l%g %g h%g z\" fill=\"%s\"/></g>\n",
         mark.notesOnly ? "note" : "warning",
-        static_cast<unsigned long long>(mark.line), Escaped(title).c_str(), x,
+        static_cast<unsigned long long>(mark.line), XmlText(title).c_str(), x,
         PlotTop, x, PlotBottom, colour, x, PlotTop, -MarkSize, -MarkSize * 1.6,
         MarkSize * 2, colour);
   }
@@ -399,7 +371,7 @@ void Drawing::Marks(const std::vector<PassPicture::Mark>& marks) {
 
 void Drawing::Rewind(uint64_t passMs) {
   double x = time_.X(passMs);
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<rect x=\"%.2f\" y=\"%g\" width=\"%.2f\" height=\"%g\" "
       "fill=\"#f2f3f5\"/>\n"
       "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#555\" "
@@ -411,23 +383,23 @@ void Drawing::Rewind(uint64_t passMs) {
 }
 
 void Drawing::Note(const std::string& text, double y, const char* colour) {
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<text x=\"%g\" y=\"%g\" font-size=\"13\" text-anchor=\"middle\" "
       "fill=\"%s\">%s</text>\n",
-      (PlotLeft + PlotRight) / 2, y, colour, Escaped(text).c_str());
+      (PlotLeft + PlotRight) / 2, y, colour, XmlText(text).c_str());
 }
 
 void Drawing::Silence(uint64_t fromMs, uint64_t toMs) {
   double from = time_.X(fromMs), to = time_.X(toMs);
   if (to - from < 40) return;
-  body_ += Printf(
+  body_ += fmt::sprintf(
       "<text x=\"%.2f\" y=\"%g\" font-size=\"11\" text-anchor=\"middle\" "
       "fill=\"#888\">silent</text>\n",
       (from + to) / 2, (PlotTop + PlotBottom) / 2);
 }
 
 std::string Drawing::Finish() {
-  return Printf(
+  return fmt::sprintf(
              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" "
              "height=\"%g\" viewBox=\"0 0 %g %g\" font-family=\"sans-serif\">\n"
              "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
@@ -528,9 +500,10 @@ std::string PassPicture::Svg(const ScriptSummary& summary,
   double noteY = held ? PlotTop + 34 : (PlotTop + PlotBottom) / 2;
   if (!note.empty()) drawing.Note(note, noteY, "#555");
   if (linesNotDrawn_ > 0) {
-    drawing.Note(Printf("only the first %zu bars and %zu warnings are drawn",
-                        MaxBars, MaxMarks),
-                 PlotTop + 14, WarningColour);
+    drawing.Note(
+        fmt::sprintf("only the first %zu bars and %zu warnings are drawn",
+                     MaxBars, MaxMarks),
+        PlotTop + 14, WarningColour);
   }
   return drawing.Finish();
 }

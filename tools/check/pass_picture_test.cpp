@@ -12,7 +12,7 @@ namespace {
 LineReport Tone(uint64_t number, double pitchHz, uint16_t waitMs) {
   LineReport line;
   line.number = number;
-  line.action = Action::Tone;
+  line.action = ToneCommand;
   line.text = "TONE";
   line.pitchHz = pitchHz;
   line.waitMs = waitMs;
@@ -22,7 +22,7 @@ LineReport Tone(uint64_t number, double pitchHz, uint16_t waitMs) {
 LineReport Wait(uint64_t number, uint16_t waitMs) {
   LineReport line;
   line.number = number;
-  line.action = Action::Wait;
+  line.action = WaitCommand;
   line.text = "WAIT";
   line.waitMs = waitMs;
   return line;

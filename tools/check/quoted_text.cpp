@@ -13,6 +13,10 @@ bool Printable(char c) {
   return byte >= 0x20 && byte < 0x7F;
 }
 
+std::string HexEscape(char c) {
+  return fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+}
+
 }  // namespace
 
 std::string Escaped(std::string_view bytes) {
@@ -26,11 +30,18 @@ std::string Escaped(std::string_view bytes) {
     } else if (c == '\n') {
       result += "\\n";
     } else if (!Printable(c)) {
-      result += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+      result += HexEscape(c);
     } else {
       result += c;
     }
   }
+  return result;
+}
+
+std::string Visible(std::string_view bytes) {
+  std::string result;
+  for (char c : bytes)
+    result += Printable(c) ? std::string(1, c) : HexEscape(c);
   return result;
 }
 

@@ -11,6 +11,10 @@ namespace check {
 // backslash, tab and LF as \t and \n, any other byte as \xNN.
 std::string Escaped(std::string_view bytes);
 
+// `bytes` with printable ASCII as it is and any other byte as \xNN: for a
+// picture, whose markup has escapes of its own for the rest.
+std::string Visible(std::string_view bytes);
+
 // Escaped(bytes) in double quotes.
 std::string Quoted(std::string_view bytes);
 

@@ -17,18 +17,6 @@ namespace {
 
 std::string Text(const ShortString& text) { return FromShortString(text); }
 
-Action ActionOf(CommandKind command) {
-  switch (command) {
-    case WaitCommand:
-      return Action::Wait;
-    case ToneCommand:
-      return Action::Tone;
-    case NoCommand:
-      break;
-  }
-  return Action::Nothing;
-}
-
 // The line in ScriptLine, cut by the core, and what the player's command
 // step makes of it.
 void CutFields(LineInput* in) {
@@ -41,7 +29,7 @@ void CutFields(LineInput* in) {
   in->second = SecondNumber;
   ParseNumberWithOutcome(&FirstNumberText, &in->firstOutcome);
   ParseNumberWithOutcome(&SecondNumberText, &in->secondOutcome);
-  in->action = ActionOf(CommandOf(&CommandText));
+  in->action = CommandOf(&CommandText);
 }
 
 // The line's end and length in the file, from the bytes the reader took for

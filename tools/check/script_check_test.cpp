@@ -41,7 +41,7 @@ struct LineCase {
   std::string script;
   std::string command, first, second;
   int32_t firstNumber, secondNumber;
-  Action action;
+  CommandKind action;
   Kinds warnings;
 };
 
@@ -63,9 +63,9 @@ TEST_P(OneLineTest, ReportsTheLineAsThePlayerReadsIt) {
   EXPECT_EQ(KindsOf(line), c.warnings);
 }
 
-const Action Tone = Action::Tone;
-const Action Wait = Action::Wait;
-const Action Nothing = Action::Nothing;
+const CommandKind Tone = ToneCommand;
+const CommandKind Wait = WaitCommand;
+const CommandKind Nothing = NoCommand;
 
 // One row per case: name, script, command, first and second text, the two
 // numbers, the action, and the warnings.  A one-line script that does not

@@ -4,7 +4,7 @@ namespace check {
 
 void SummaryBuilder::Add(const LineReport& line) {
   summary_.lines++;
-  if (line.action != Action::Nothing) summary_.actingLines++;
+  if (line.action != NoCommand) summary_.actingLines++;
   // A tone starts sounding before its line's wait.
   if (line.pitchHz) {
     if (!summary_.firstSoundMs) summary_.firstSoundMs = summary_.passMs;

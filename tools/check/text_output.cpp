@@ -69,11 +69,11 @@ std::string RewindLine(const ScriptSummary& summary) {
 
 std::string DescribeAction(const LineReport& line) {
   switch (line.action) {
-    case Action::Tone:
+    case ToneCommand:
       return DescribeTone(line);
-    case Action::Wait:
+    case WaitCommand:
       return fmt::format("wait: {} ms", *line.waitMs);
-    case Action::Nothing:
+    case NoCommand:
       break;
   }
   return "does nothing";

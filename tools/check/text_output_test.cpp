@@ -5,21 +5,18 @@
 #include <sstream>
 #include <vector>
 
-#include "scratch_directory.h"
-#include "script_check.h"
+#include "checked_text.h"
 
 namespace check {
 namespace {
 
 // What the text report writes for `content`, checked as "s.ra".
 std::string Report(const std::string& content, TextOptions options = {}) {
-  testing_support::ScratchDirectory files;
-  std::string path = files.Write(content);
+  const CheckedScript checked = CheckText(content);
   std::ostringstream out;
   TextReport report(out, "s.ra", options);
-  CheckResult result =
-      CheckScript(path, [&](const LineReport& line) { report.Line(line); });
-  report.Summary(result.summary);
+  for (const LineReport& line : checked.lines) report.Line(line);
+  report.Summary(checked.result.summary);
   return out.str();
 }
 
@@ -48,10 +45,10 @@ TEST(TextReportTest, ShowsTheLineItsFieldsWhatItDoesAndItsWarnings) {
 TEST(TextReportTest, DescribesEachAction) {
   LineReport line;
   EXPECT_EQ(DescribeAction(line), "does nothing");
-  line.action = Action::Wait;
+  line.action = WaitCommand;
   line.waitMs = 4;
   EXPECT_EQ(DescribeAction(line), "wait: 4 ms");
-  line.action = Action::Tone;
+  line.action = ToneCommand;
   line.frequency = 18;
   line.waitMs = 50;
   EXPECT_EQ(DescribeAction(line),

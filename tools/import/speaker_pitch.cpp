@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sound/pitch.h"
+
 namespace melody {
 
 namespace {
 
-constexpr int64_t TimerHz = 1193181;
-constexpr int LowestFrequency = 19;
+// The player's clock and its lowest frequency that sounds (sound/pitch.h).
+constexpr int64_t TimerHz = TimerClockHz;
+constexpr int LowestFrequency = HighestIgnoredFrequency + 1;
 constexpr int HighestFrequency = 65535;
 
 // Distance in octaves, the same up or down.
@@ -42,7 +45,7 @@ double EqualTemperedHz(int key) {
 }
 
 double HeardHz(int frequency) {
-  return static_cast<double>(TimerHz) / (TimerHz / frequency);
+  return DivisorHz(static_cast<uint16_t>(TimerHz / frequency));
 }
 
 int SpeakerFrequency(double trueHz) {

@@ -61,15 +61,12 @@ class MemorySink : public render::SampleSink {
   std::vector<int16_t>* samples_;
 };
 
-// The play's timeline, kept as the render keeps it: a running total of
-// milliseconds, each wait ending at its rounded sample.
+// The play's timeline, on the render's clock.
 struct PlayTimeline {
-  uint32_t rate = 48000;
+  explicit PlayTimeline(uint32_t rate = 48000) : clock(rate) {}
+  render::VirtualClock clock;
   uint32_t lookahead = 0;
-  uint64_t milliseconds = 0;
-  uint64_t millisecondsAtPassStart = 0;
   int64_t position = 0;
-  uint32_t opens = 0;
   bool stopping = false;
 };
 
@@ -109,14 +106,13 @@ void ScriptOpening() {
   }
   // The page shows the line playing by its time from the pass's start.
   web_play_event(static_cast<double>(play.position), PassEvent,
-                 static_cast<int>(play.opens));
+                 static_cast<int>(play.clock.Opens()));
   // A pass that takes no time keeps the player busy with the tone
   // unchanged; the page gets its turn once a pass.
-  if (++play.opens > 1 && play.milliseconds == play.millisecondsAtPassStart) {
+  if (play.clock.ScriptOpened()) {
     web_yield_to_page();
     if (play.stopping) Abandon();
   }
-  play.millisecondsAtPassStart = play.milliseconds;
 }
 
 class PassWatcher : public posix::FileWatcher {
@@ -144,8 +140,7 @@ class StudioHost : public web::RunHost {
       if (renderSession->Wait(milliseconds)) FinishRender();
       return;
     }
-    play.milliseconds += milliseconds;
-    play.position = render::SampleAtMilliseconds(play.milliseconds, play.rate);
+    play.position = play.clock.Wait(milliseconds);
     AwaitAudio();
   }
 
@@ -209,8 +204,7 @@ void Render(const render::RenderLength& length) {
 }
 
 void StartPlay(uint32_t rate, uint32_t lookaheadFrames) {
-  play = PlayTimeline();
-  play.rate = rate;
+  play = PlayTimeline(rate);
   play.lookahead = lookaheadFrames;
   StartRun(RunMode::Play);
 }

@@ -9,12 +9,8 @@ import time
 import unittest
 
 from testkit import paths
+from testkit.processes import SLEEPING, sleeps_in
 from testkit.scripts import STOP_FILE
-
-# The system calls in which the player's main thread sleeps in a wait
-# (Linux on x86-64: clock_nanosleep, ppoll, pselect6, rt_sigtimedwait,
-# poll, select).
-SLEEPING_CALLS = {"230", "271", "270", "128", "7", "23"}
 
 
 class PlayerTestCase(unittest.TestCase):
@@ -66,12 +62,7 @@ class PlayerTestCase(unittest.TestCase):
         """Waits until the player's main thread sleeps in a wait."""
         end = time.monotonic() + timeout
         while time.monotonic() < end and p.poll() is None:
-            try:
-                with open("/proc/%d/syscall" % p.pid) as f:
-                    if f.read().split(" ")[0] in SLEEPING_CALLS:
-                        return
-            except OSError:
-                time.sleep(0.3)  # no such file here: a plain delay
+            if sleeps_in(p.pid, SLEEPING):
                 return
             time.sleep(0.005)
         self.fail("the player never began a wait")

@@ -25,6 +25,11 @@ HELPER_SOURCES = {"BRKKEY.COM": "break_key.S", "SCRDUMP.COM": "screen_dump.S",
                   "NEARMID.COM": "near_midnight.S"}
 # Emulated time runs at a fixed rate, so every run counts the same loops.
 CYCLES = 20000
+# TONESCR.COM's refusals of a machine it cannot run on: the status and the
+# messages.
+NOT_RUNNABLE = 254
+NEEDS_386 = b"TONESCR needs a 386 or later.\r\n"
+NEEDS_DOS_3 = b"TONESCR needs DOS 3.0 or later.\r\n"
 
 
 def dosbox_missing():

@@ -4,6 +4,13 @@ their own handles only."""
 import os
 import signal
 import subprocess
+import threading
+import time
+
+
+# An ordinary user's id, nobody's: root runs a program as it to see what a
+# user without privileges sees.
+NOBODY = 65534
 
 
 def holds_open(pid, path):
@@ -21,6 +28,73 @@ def holds_open(pid, path):
         except OSError:
             pass
     return False
+
+
+# Where a process sleeps, by a part of the name of the kernel function it
+# sleeps in (/proc/PID/wchan), which is the same on every processor, unlike
+# the system calls' numbers.
+POLLING = ("poll",)  # ppoll and poll: the waits that watch the keys
+WRITING_TO_PIPE = ("pipe_write",)  # a write to a full pipe
+# Every wait of the player: ppoll, poll, clock_nanosleep, pselect6, select
+# and rt_sigtimedwait.
+SLEEPING = ("poll", "nanosleep", "select", "sigtimedwait")
+
+_names_shown = None
+
+
+def _wchan(path):
+    try:
+        with open(path) as f:
+            return f.read().strip()
+    except OSError:
+        return "0"
+
+
+def _system_shows_names():
+    """Whether this system names where a task sleeps ("0" where it hides
+    them): looked at on a thread of this process that sleeps meanwhile."""
+    done = threading.Event()
+    ids = []
+    sleeper = threading.Thread(
+        target=lambda: (ids.append(threading.get_native_id()), done.wait(2)))
+    sleeper.start()
+    try:
+        for _ in range(200):
+            if ids and _wchan("/proc/self/task/%d/wchan" % ids[0]) != "0":
+                return True
+            time.sleep(0.005)
+        return False
+    finally:
+        done.set()
+        sleeper.join()
+
+
+def _state(pid):
+    """The one-letter state of process `pid` (S sleeping, R running...), or
+    None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def sleeps_in(pid, kinds):
+    """True when the main thread of process `pid` sleeps in a kernel
+    function whose name holds one of `kinds`.  Where the system hides the
+    names, a sleep that is still there after 0.3 s counts: the best a test
+    can do there."""
+    global _names_shown
+    if _names_shown is None:
+        _names_shown = _system_shows_names()
+    if not _names_shown:
+        time.sleep(0.3)
+    if _state(pid) not in ("S", "D"):
+        return False
+    if not _names_shown:
+        return True
+    name = _wchan("/proc/%d/wchan" % pid)
+    return any(kind in name for kind in kinds)
 
 
 def resident_kib(pid):

@@ -13,7 +13,7 @@ import time
 
 from testkit import paths
 from testkit.analysis import PLAYER_RATE, Segment, ToneAnalysis
-from testkit.processes import stop_process
+from testkit.processes import NOBODY, stop_process
 from testkit.recordings import s16_samples
 from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 
@@ -176,7 +176,7 @@ class MonitorRecording:
 
 # An ordinary user: the player's threads then run without SCHED_FIFO or a
 # raised priority, as for most users.
-ORDINARY_UID = 65534
+ORDINARY_UID = NOBODY
 
 
 def ordinary_user_unavailable():

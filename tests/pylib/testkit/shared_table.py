@@ -9,6 +9,9 @@ from testkit.scripts import (CLOSE, END_TEST, NAME_LIMIT, OPEN, READ, REOPEN,
                              crlf, report)
 
 TABLE_PATH = os.path.join(TESTS, "e2e", "shared_cases.json")
+# How long a runner records a case's sound: enough for two rounds of the
+# longest loop of the table and a rewind.
+CAPTURE_SECONDS = 3.0
 
 # The check that a table's "report" names.
 CHECK_OFFSETS = {"open": OPEN, "read": READ, "end-test": END_TEST,

@@ -14,23 +14,14 @@ import time
 from testkit import terminal
 from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER
+from testkit.processes import POLLING, sleeps_in
 
 ESC = b"\x1b"
 CTRL_C = b"\x03"
 CTRL_Z = b"\x1a"
 # What the player writes on its terminal at the break key.
 BREAK_MARK = b"^C\r\n"
-WRITE, PPOLL = 1, 271  # system call numbers on x86-64
 PR_SET_CHILD_SUBREAPER = 36
-
-
-def in_syscall(pid):
-    """The number of the system call the main thread is in, or None."""
-    try:
-        with open("/proc/%d/syscall" % pid) as f:
-            return int(f.read().split(" ")[0])
-    except (OSError, ValueError):
-        return None
 
 
 def normalized(settings):
@@ -108,7 +99,7 @@ class TerminalRig(PlayerTestCase):
     def wait_until_polling(self, pid, timeout=5.0):
         """Waits until process `pid` sleeps in the wait that watches the
         keys."""
-        self.wait_for(lambda: in_syscall(pid) == PPOLL,
+        self.wait_for(lambda: sleeps_in(pid, POLLING),
                       "the player never began a wait", timeout)
 
 
