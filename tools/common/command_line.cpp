@@ -5,6 +5,8 @@ namespace tools {
 ParsedCommandLine ParseCommandLine(CLI::App* app, int argc,
                                    const char* const* argv,
                                    std::string* message) {
+  app->set_version_flag("--version", app->get_name() + " " TONESCRIPT_VERSION,
+                        "Print the version and exit");
   try {
     app->parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

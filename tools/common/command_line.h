@@ -14,8 +14,8 @@ enum class ParsedCommandLine {
   UsageError,  // `message` is the complaint for standard error
 };
 
-// Parses `argv` into `app`, whose name heads the version line
-// ("tonescript-render 0.1.0").
+// Declares --version last and parses `argv` into `app`, whose name heads
+// the version line ("tonescript-render 0.1.0").
 ParsedCommandLine ParseCommandLine(CLI::App* app, int argc,
                                    const char* const* argv,
                                    std::string* message);

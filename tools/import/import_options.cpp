@@ -45,9 +45,6 @@ void DeclareOptions(CLI::App* app, ImportOptions* options) {
   app->add_flag("--legato", settings.legato,
                 "Hold the note before a rest through it instead of sounding "
                 "a pitch above hearing");
-  app->set_version_flag("--version",
-                        std::string("tonescript-import ") + TONESCRIPT_VERSION,
-                        "Print the version and exit");
 }
 
 }  // namespace

@@ -77,9 +77,6 @@ void DeclareOptions(CLI::App* app, RenderOptions* options, double* seconds,
       ->type_name("R")
       ->check(CLI::Range(LowestRate, HighestRate))
       ->capture_default_str();
-  app->set_version_flag("--version",
-                        std::string("tonescript-render ") + TONESCRIPT_VERSION,
-                        "Print the version and exit");
 }
 
 }  // namespace
