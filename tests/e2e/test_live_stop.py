@@ -36,29 +36,49 @@ class StopAtThePcsBoundaryTest(LiveStopCase):
     CASES = [(10, False, 10, 20), (300, False, 10, 20),
              (10, True, 60, 70), (300, True, 60, 70)]
     TRIALS = 5
-    # The player looks for a request as the sink takes the next line,
-    # which a sink that never rewinds does this much before it sounds: a
-    # request that comes closer to a boundary than that is seen one line
-    # later, as a PC would see one that came just after the boundary.
-    EARLY_LOOK_MS = 15
+    # The recording places a request against the sound to within a few ms:
+    # one that close to a boundary may count for either side of it.
+    NEAR_BOUNDARY_MS = 5
+    # Requests aimed this many ms before a boundary on 300 ms lines (after
+    # it where negative): after the player's own look for the line, before
+    # the line sounds, and just after it has begun.
+    AIMED_MS = (6, 9, 12, -8)
+
+    def seen_as(self, extra, before, line_ms):
+        """The extra beyond the boundary the request counts for."""
+        if before < self.NEAR_BOUNDARY_MS and extra >= line_ms / 2:
+            return extra - line_ms
+        if before > line_ms - self.NEAR_BOUNDARY_MS and extra <= -line_ms / 2:
+            return extra + line_ms
+        return extra
+
+    def trial(self, line_ms, by_key, aim=None):
+        extra, before, status = stop_timing.stop_extra(
+            self.server, self.dir, line_ms, by_key, aim=aim)
+        self.assertEqual(status, 0)
+        return self.seen_as(extra, before, line_ms), before
 
     def test_silence_at_the_boundary_a_pc_stops_at(self):
         for line_ms, by_key, median_ms, worst_ms in self.CASES:
             request = "ESC" if by_key else "stop file"
             with self.subTest(line_ms=line_ms, request=request):
-                extras = []
-                for _ in range(self.TRIALS):
-                    extra, before, status = stop_timing.stop_extra(
-                        self.server, self.dir, line_ms, by_key)
-                    self.assertEqual(status, 0)
-                    if extra >= line_ms - 2 and before < self.EARLY_LOOK_MS:
-                        # Seen at the next boundary: that one's extra.
-                        extra -= line_ms
-                    extras.append(extra)
+                extras = [self.trial(line_ms, by_key)[0]
+                          for _ in range(self.TRIALS)]
                 self.assertLessEqual(statistics.median(extras), median_ms,
                                      extras)
                 self.assertLessEqual(max(extras), worst_ms, extras)
                 self.assertGreaterEqual(min(extras), -2.0, extras)
+
+    def test_a_request_just_before_a_line_sounds_costs_no_whole_line(self):
+        # The player has looked for the line already; the sound has not
+        # reached it yet.  A PC sees such a request before the line.
+        for by_key, worst_ms in ((False, 20), (True, 70)):
+            for aim in self.AIMED_MS:
+                request = "ESC" if by_key else "stop file"
+                with self.subTest(request=request, before_ms=aim):
+                    extra, before = self.trial(300, by_key, aim)
+                    self.assertLessEqual(extra, worst_ms, before)
+                    self.assertGreaterEqual(extra, -2.0, before)
 
 
 class BurstTest(LiveStopCase):

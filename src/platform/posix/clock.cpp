@@ -66,7 +66,7 @@ void PlatformWaitMilliseconds(uint16_t milliseconds) {
   int64_t look = milliseconds > 0 ? posix::LateStopLook(start) : 0;
   for (bool first = true; look != 0 && look < deadline; first = false) {
     SleepUntilDeadline(look);
-    look = posix::LookForLateStop(first);
+    look = posix::LookForLateStop(start, first);
   }
   SleepUntilDeadline(deadline);
   lastDeadline = deadline;

@@ -35,10 +35,10 @@ bool StopFileThere() {
 
 // The keys are read as the poll reads them, no further than the first:
 // the poll after the line takes them all the same.
-int64_t LookForLateStop(bool first) {
+int64_t LookForLateStop(int64_t start, bool first) {
   TakeKeyInput();
   if (StopFileThere() || EscapeQueuedFirst()) {
-    SilenceSpeakerNow();
+    SilenceSpeakerFrom(start);
     return 0;
   }
   int64_t held = HeldKeysDeadline();

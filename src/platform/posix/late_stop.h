@@ -1,12 +1,14 @@
 // The stop requests looked for again as the sound reaches a line's start.
 //
 // The player looks for the stop file just before each line and reads ESC
-// just after, at its own time; a sound card that cannot take back what it
-// has been given sounds that time some milliseconds later (the speaker's
-// lag).  A stop file or an ESC that comes between the player's look and the
-// moment the sound reaches it is one a PC would have seen: the wait looks
-// again at that moment, and the sound falls silent from there, within
-// about the lag (an ESC: once it is told from a key sequence), instead of
+// just after, at its own time; the sound reaches that time some
+// milliseconds later (the speaker's lag): a card that cannot take back what
+// it has been given sounds it then, and a server that rewrites its queue
+// takes it from there then.  A stop file or an ESC that comes between the
+// player's look and that moment is one a PC would have seen: the wait looks
+// again at that moment, and the sound falls silent from the line's start,
+// or as soon after it as the speaker can (within about the lag, or the
+// server's reach; an ESC once it is told from a key sequence), instead of
 // after a whole extra line.  The player itself stops at its next look, as
 // always.
 #pragma once
@@ -20,8 +22,9 @@ namespace posix {
 int64_t LateStopLook(int64_t start);
 
 // Looks again; a stop file there, or an ESC the next poll takes, silences
-// the sound from now on.  Gives when to look once more (`first`: this was
-// the first look, and an ESC or a key sequence was still held), else 0.
-int64_t LookForLateStop(bool first);
+// the sound from `start` (the line's start) on.  Gives when to look once
+// more (`first`: this was the first look, and an ESC or a key sequence was
+// still held), else 0.
+int64_t LookForLateStop(int64_t start, bool first);
 
 }  // namespace posix

@@ -29,13 +29,16 @@ void SpeakerTimeMoves(int64_t time);
 // into the speaker.
 void SpeakerBeforeSleep();
 
-// How long after the player's time the speaker sounds it, where it cannot
-// take back what it has been given (0 where it sounds at once or can).
+// How long after the player's time the speaker is past taking back what it
+// was given for that time: it sounds it (a card that cannot take it back),
+// or the server has taken it from its queue (one that can).  0 where it
+// sounds at once.
 int64_t SpeakerLag();
 
-// The sound falls silent from now on, until the next change of pitch or
-// line that takes time: a stop file came before the line's start sounded
-// (late_stop.h).
-void SilenceSpeakerNow();
+// The sound falls silent from wait chain position `time` (the line's
+// start), or as soon after it as the speaker can, until the next change of
+// pitch or line that takes time: a stop request came before the line's
+// start sounded (late_stop.h).
+void SilenceSpeakerFrom(int64_t time);
 
 }  // namespace posix

@@ -157,21 +157,26 @@ class MonitorRecording:
                 return
             self.chunks.append((time.monotonic(), data))
 
-    def stop(self):
-        """Stops parec; gives the samples and the monotonic time of the first
+    def so_far(self):
+        """The samples received so far and the monotonic time of the first
         one (an upper bound: it includes the monitor's latency)."""
+        chunks = list(self.chunks)
+        samples = s16_samples(b"".join(chunk for _, chunk in chunks))
+        origin, received = None, 0
+        for arrival, chunk in chunks:
+            received += len(chunk)
+            estimate = arrival - received / 2 / RATE
+            origin = estimate if origin is None else min(origin, estimate)
+        return samples, origin
+
+    def stop(self):
+        """Stops parec; gives what so_far gives then."""
         stop_process(self.process)
         if self.thread is not None:
             self.thread.join(5)
         if self.process is not None:
             self.process.stdout.close()
-        samples = s16_samples(b"".join(chunk for _, chunk in self.chunks))
-        origin, received = None, 0
-        for arrival, chunk in self.chunks:
-            received += len(chunk)
-            estimate = arrival - received / 2 / RATE
-            origin = estimate if origin is None else min(origin, estimate)
-        return samples, origin
+        return self.so_far()
 
 
 # An ordinary user: the player's threads then run without SCHED_FIFO or a

@@ -18,9 +18,10 @@ def alternating(ms):
 
 
 def stop_extra(server, directory, line_ms, by_key, player=None,
-               settle=(0.5, 1.0), variables=None):
+               settle=(0.5, 1.0), variables=None, aim=None):
     """Plays lines of `line_ms`, requests the stop (the stop file, or ESC on
-    a pseudo-terminal) at a random moment `settle` seconds in, with
+    a pseudo-terminal) at a random moment `settle` seconds in (or, with
+    `aim`, that many ms before the first boundary heard after it), with
     `variables` added to the player's environment, and gives
     (extra ms beyond the PC's boundary, ms the request came before that
     boundary, exit status)."""
@@ -44,6 +45,8 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
         if by_key and terminal.wait_for_key_mode(slave) is None:
             raise RuntimeError("the terminal never left canonical mode")
         time.sleep(random.uniform(*settle))
+        if aim is not None:
+            wait_for_boundary(recording, line_ms, aim)
         requested = time.monotonic()
         if by_key:
             os.write(master, b"\x1b")
@@ -59,20 +62,39 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
         for fd in (master, slave):
             if fd is not None:
                 os.close(fd)
-    extra, before = extra_beyond_boundary(samples, origin, requested)
+    extra, before = extra_beyond_boundary(samples, origin, requested,
+                                          line_ms)
     return extra, before, status
 
 
-def extra_beyond_boundary(samples, origin, requested):
+def wait_for_boundary(recording, line_ms, before_ms):
+    """Sleeps until `before_ms` before a line boundary, in sound time, as
+    the recording so far places the boundaries (lines of `line_ms` from the
+    last one heard)."""
+    samples, origin = recording.so_far()
+    segments = tp.ToneAnalysis(samples).segments
+    if len(segments) < 2:
+        raise RuntimeError("no line boundary heard yet")
+    heard = origin + segments[-1].start / tp.RATE
+    boundary = heard + line_ms / 1000
+    while boundary - before_ms / 1000 < time.monotonic() + 0.02:
+        boundary += line_ms / 1000
+    time.sleep(boundary - before_ms / 1000 - time.monotonic())
+
+
+def extra_beyond_boundary(samples, origin, requested, line_ms):
     """How far beyond the first line boundary heard at or after the
     monotonic moment `requested` the recording falls silent, and how long
-    before that boundary the request came, in ms."""
+    before that boundary the request came, in ms.  The last line heard
+    ends where a whole line of `line_ms` would: a line cut short falls
+    silent before its boundary."""
     analysis = tp.ToneAnalysis(samples)
     segments = analysis.segments
     if not segments:
         raise RuntimeError("nothing was heard")
     at = (requested - origin) * tp.RATE
-    boundaries = [s.start for s in segments[1:]] + [segments[-1].end]
+    last_end = segments[-1].start + line_ms * tp.RATE / 1000
+    boundaries = [s.start for s in segments[1:]] + [last_end]
     boundary = next((b for b in boundaries if b >= at), boundaries[-1])
     return ((segments[-1].end - boundary) * 1000 / tp.RATE,
             (boundary - at) * 1000 / tp.RATE)

@@ -52,19 +52,25 @@ pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 SoundEngine* engine = nullptr;
 std::atomic<int64_t> latency{TargetMs * NanosecondsPerMillisecond};
+// How far ahead of the sound the sink renders, as last said.
+std::atomic<int64_t> renderedAhead{SinkAhead};
 float buffer[MostFrames];
 // Wakes the mainloop when the player has made a change.
 pa_io_event* changeEvent = nullptr;
 
-// Replaces what the changes made since the last write fall on.
 // How far ahead of the sound the sink has rendered, as the server last
 // said.
 int64_t RenderedAhead(pa_stream* target) {
   const pa_timing_info* timing = pa_stream_get_timing_info(target);
-  if (timing == nullptr) return SinkAhead;
-  return std::max(SinkAhead, static_cast<int64_t>(timing->sink_usec) * 1000);
+  int64_t ahead = SinkAhead;
+  if (timing != nullptr) {
+    ahead = std::max(ahead, static_cast<int64_t>(timing->sink_usec) * 1000);
+  }
+  renderedAhead.store(ahead);
+  return ahead;
 }
 
+// Replaces what the changes made since the last write fall on.
 void WriteRewrite(pa_stream* target, int64_t now) {
   std::size_t frames =
       engine->Rewrite(now, buffer, MostFrames, RenderedAhead(target));
@@ -216,6 +222,13 @@ bool PulseOutputWorks() {
 }
 
 int64_t PulseOutputLatency() { return latency.load(); }
+
+// A change sounds a lead after its moment, and the sink takes it that far
+// ahead of the sound: from then on it is heard (what the sink monitor
+// records), and a stop request can no longer fall before it.
+int64_t PulseOutputLag() {
+  return std::max<int64_t>(Lead - renderedAhead.load(), 0);
+}
 
 void ClosePulseOutput() {
   if (engine != nullptr) engine->StopStream();

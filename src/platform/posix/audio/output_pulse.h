@@ -24,6 +24,10 @@ bool PulseOutputWorks();
 // said.
 int64_t PulseOutputLatency();
 
+// How long after its moment a change is taken by the sink, past a
+// rewrite (sound_output.h's Lag), less the player's own lateness.
+int64_t PulseOutputLag();
+
 void ClosePulseOutput();
 
 }  // namespace posix

@@ -19,7 +19,7 @@ bool OpenPulse(SoundEngine* engine, int64_t timeout) {
 
 const SoundOutput Pulse = {"the sound server", OpenPulse,
                            PulseOutputWorks,   PulseOutputLatency,
-                           ClosePulseOutput,   nullptr};
+                           ClosePulseOutput,   PulseOutputLag};
 
 bool OpenAlsa(SoundEngine* engine, int64_t timeout) {
   return LoadAlsaLibrary() && OpenAlsaOutput(engine, timeout);

@@ -58,7 +58,7 @@ bool told = false;     // The line was said.
 uint16_t pendingDivisor = 0;
 bool pending = false;
 // Player's thread: the sound was silenced ahead of the script
-// (SilenceSoundCardNow); the next line that takes time sounds the
+// (SilenceSoundCardFrom); the next line that takes time sounds the
 // script's pitch again.
 bool silencedAhead = false;
 // How late the player's thread may wake for a change (part of every lead).
@@ -297,9 +297,12 @@ int64_t SoundCardLag() {
   return current->Lag() + playerLateness;
 }
 
-void SilenceSoundCardNow() {
+// A change that comes after its moment falls on the first sample the
+// output can still give: the next buffer, or the first one a rewrite
+// reaches.
+void SilenceSoundCardFrom(int64_t time) {
   if (engine == nullptr) return;
-  engine->Set(MonotonicNanoseconds(), 0);
+  engine->Set(time, 0);
   silencedAhead = true;
 }
 

@@ -32,15 +32,16 @@ void SetSoundCard(uint16_t divisor);
 // `time`: the newest pitch sounds from there.
 void SoundCardTimeMoves(int64_t time);
 
-// How long after the player's time the output sounds it, where it cannot
-// take back what it has been given: its lead and its latency; 0 where it
-// rewrites its queue (a change there sounds at its moment) or where none
-// sounds.
+// How long after the player's time the output is past taking back what it
+// was given for that time (sound_output.h): its lead and, for one that
+// cannot take it back, its latency; 0 where none sounds or it does not
+// matter.
 int64_t SoundCardLag();
 
-// Player's thread: silence from now on, until the next line that takes
-// time (which sounds the script's pitch again) or the next change.
-void SilenceSoundCardNow();
+// Player's thread: silence from chain position `time` on, or as soon after
+// it as the output can, until the next line that takes time (which sounds
+// the script's pitch again) or the next change.
+void SilenceSoundCardFrom(int64_t time);
 
 // The player's thread is about to sleep (it has caught up with the clock).
 void SoundCardCaughtUp();

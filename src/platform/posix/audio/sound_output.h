@@ -21,9 +21,12 @@ struct SoundOutput {
   // How long a sample takes from the engine to the card, in ns.
   int64_t (*Latency)();
   void (*Close)();
-  // How long after its moment a change sounds at the latest, for an output
-  // that cannot take back what it has written (its lead and its latency);
-  // nullptr where it can, or where that does not matter (the test output).
+  // How long after its moment a change is past taking back: it sounds, on
+  // an output that cannot take back what it has written (its lead and its
+  // latency), or the server has taken it from the queue it rewrites (its
+  // lead less what its sink renders ahead).  The stop requests are looked
+  // for again then (late_stop.h).  nullptr where that does not matter (the
+  // test output).
   int64_t (*Lag)();
 };
 

@@ -67,8 +67,8 @@ int64_t SpeakerLag() {
   return driver == Driver::SoundCard ? SoundCardLag() : 0;
 }
 
-void SilenceSpeakerNow() {
-  if (driver == Driver::SoundCard) SilenceSoundCardNow();
+void SilenceSpeakerFrom(int64_t time) {
+  if (driver == Driver::SoundCard) SilenceSoundCardFrom(time);
 }
 
 void SpeakerBeforeSleep() {
