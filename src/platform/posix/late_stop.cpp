@@ -5,16 +5,26 @@
 #include <unistd.h>
 
 #include "platform/posix/key_input.h"
+#include "platform/posix/monotonic.h"
 #include "platform/posix/sleep_until.h"
 #include "platform/posix/speaker_output.h"
 #include "platform/posix/stop_probe_name.h"
 
 namespace posix {
 
-int64_t LateStopLook(int64_t start) {
+namespace {
+
+// A late look silences the sound this long after it at the soonest: the
+// server's reach beyond what its sink has taken, a device's next period.
+constexpr int64_t SilenceAfterLook = 10 * NanosecondsPerMillisecond;
+
+}  // namespace
+
+int64_t LateStopLook(int64_t start, int64_t deadline) {
   if (StopProbeName()[0] == '\0') return 0;
   int64_t lag = SpeakerLag();
-  return lag > 0 ? start + lag : 0;
+  if (lag <= 0 || start + lag + SilenceAfterLook >= deadline) return 0;
+  return start + lag;
 }
 
 namespace {

@@ -17,9 +17,11 @@
 
 namespace posix {
 
-// Player's thread, in a wait from chain position `start`: when to look
-// again, or 0 when there is no need (no lag, or no stop file named).
-int64_t LateStopLook(int64_t start);
+// Player's thread, in a wait from chain position `start` to `deadline`:
+// when to look again, or 0 when there is no need (no lag, no stop file
+// named, or a line too short for the silence to come before its end: the
+// next line's own look then does as well).
+int64_t LateStopLook(int64_t start, int64_t deadline);
 
 // Looks again; a stop file there, or an ESC the next poll takes, silences
 // the sound from `start` (the line's start) on.  Gives when to look once

@@ -87,6 +87,9 @@ class EventPlacer {
   }
 
   const DeviceClock& Clock() const { return clock_; }
+  // The lead changes are placed with now: the stream's, moved where the
+  // placement was kept.
+  int64_t Lead() const { return lead_; }
 
  private:
   DeviceClock clock_;

@@ -52,8 +52,8 @@ pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 SoundEngine* engine = nullptr;
 std::atomic<int64_t> latency{TargetMs * NanosecondsPerMillisecond};
-// How far ahead of the sound the sink renders, as last said.
-std::atomic<int64_t> renderedAhead{SinkAhead};
+// How far ahead of the sound the sink had rendered, as it last said.
+std::atomic<int64_t> sinkLatency{SinkAhead};
 float buffer[MostFrames];
 // Wakes the mainloop when the player has made a change.
 pa_io_event* changeEvent = nullptr;
@@ -62,12 +62,10 @@ pa_io_event* changeEvent = nullptr;
 // said.
 int64_t RenderedAhead(pa_stream* target) {
   const pa_timing_info* timing = pa_stream_get_timing_info(target);
-  int64_t ahead = SinkAhead;
-  if (timing != nullptr) {
-    ahead = std::max(ahead, static_cast<int64_t>(timing->sink_usec) * 1000);
-  }
-  renderedAhead.store(ahead);
-  return ahead;
+  if (timing == nullptr) return SinkAhead;
+  int64_t said = static_cast<int64_t>(timing->sink_usec) * 1000;
+  sinkLatency.store(std::min(said, SinkAhead));
+  return std::max(SinkAhead, said);
 }
 
 // Replaces what the changes made since the last write fall on.
@@ -223,11 +221,15 @@ bool PulseOutputWorks() {
 
 int64_t PulseOutputLatency() { return latency.load(); }
 
-// A change sounds a lead after its moment, and the sink takes it that far
-// ahead of the sound: from then on it is heard (what the sink monitor
+// A change sounds the stream's lead after its moment (the first buffers
+// move it by where the sound really began), and the sink takes it its own
+// latency ahead of that: from then on it is heard (what the sink's monitor
 // records), and a stop request can no longer fall before it.
 int64_t PulseOutputLag() {
-  return std::max<int64_t>(Lead - renderedAhead.load(), 0);
+  if (engine == nullptr) return 0;
+  int64_t lag =
+      engine->SoundLead() - engine->PlayerLateness() - sinkLatency.load();
+  return std::max<int64_t>(lag, 0);
 }
 
 void ClosePulseOutput() {

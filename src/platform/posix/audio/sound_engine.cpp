@@ -93,6 +93,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   DropQueued();
   history_.Clear();
   placer_.Restart(lead - depth, calm);
+  soundLead_.store(lead);
   lastCallback_.store(0);
 }
 
@@ -164,6 +165,7 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }
+  soundLead_.store(placer_.Lead() + depth_.load());
   callbacks_.fetch_add(1);
 }
 

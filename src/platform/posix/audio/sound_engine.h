@@ -125,6 +125,11 @@ class SoundEngine {
   // sounds at, on a stream with a depth (0 before any).
   int64_t LastChangeSounds() const { return lastChangeSounds_.load(); }
   bool Rewrites() const { return depth_.load() > 0; }
+  // Any thread: how long after its moment a change sounds on this stream,
+  // the player's lateness included: the stream's lead, moved where the
+  // placement was kept (event_placer.h); and that lateness.
+  int64_t SoundLead() const { return soundLead_.load(); }
+  int64_t PlayerLateness() const { return playerLateness_; }
 
  private:
   // At one change per 10 ms line, ten seconds' worth; zero-length lines
@@ -159,6 +164,7 @@ class SoundEngine {
   std::atomic<int64_t> lastCallback_{0};
   std::atomic<uint64_t> callbacks_{0};
   std::atomic<int64_t> lastChangeSounds_{0};
+  std::atomic<int64_t> soundLead_{0};
 };
 
 }  // namespace posix
