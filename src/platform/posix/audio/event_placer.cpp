@@ -5,6 +5,17 @@
 
 namespace posix {
 
+namespace {
+
+// A move of the device's pace that makes the changes placed so far sound
+// earlier takes the lead down with it by at most this much: the changes
+// after it then keep their distance from those before, and still fall far
+// enough from the sound for a rewrite to reach them.  The line across a
+// greater move is longer by the rest.
+constexpr int64_t MostEarlierMove = 5000000;
+
+}  // namespace
+
 EventPlacer::EventPlacer(double sampleRate, int64_t lead)
     : clock_(sampleRate), lead_(lead), streamLead_(lead) {}
 
@@ -38,7 +49,7 @@ void EventPlacer::Follow(int64_t now, int64_t end) {
     if (keepOnlyEarlier_) {
       lead_ += std::min<int64_t>(move, 0);
     } else {
-      lead_ = std::max(lead_ + move, streamLead_);
+      lead_ += std::max(move, -MostEarlierMove);
     }
   }
 }

@@ -66,14 +66,17 @@ class EventPlacer {
 
   // The changes placed so far stay where they fell: however far the next
   // buffer moves the clock's phase (a stream whose first buffer was placed
-  // by the player's own time, not the device's), the lead takes the move up,
-  // so that later changes keep their distance from the earlier ones.
-  // Never below the stream's own lead: where the move would make changes
-  // late, they keep the lead and the one line across the move takes it up.
+  // by the player's own time, not the device's; a server that moved the
+  // stream), the lead takes the move up, so that later changes keep their
+  // distance from the earlier ones.  Where the move would make the changes
+  // placed sound earlier, the lead comes down by at most a few ms (more,
+  // the changes would come too close to the sound for a rewrite): the one
+  // line across a greater move is longer by the rest.
   // `onlyEarlier`: only where the move would make changes sound earlier
-  // than placed (an output that rewrites keeps its own bound on how early a
-  // change may fall); where it would make them later, the one line across
-  // the move is that much shorter and the sound keeps its lead.
+  // than placed, and by any amount (an output that rewrites keeps its own
+  // bound on how early a change may fall); where it would make them later,
+  // the one line across the move is that much shorter and the sound keeps
+  // its lead.
   void KeepPlacement(bool onlyEarlier = false) {
     keepPlacement_ = true;
     keepOnlyEarlier_ = onlyEarlier;

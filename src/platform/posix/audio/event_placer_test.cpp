@@ -56,18 +56,19 @@ TEST(EventPlacer, KeptPlacementSurvivesTheClocksMove) {
   }
 }
 
-// The server moves the stream to a sink whose requests come 25 ms later (or
-// 25 ms earlier) from then on.  Later: a change keeps the sample it had
-// before the move.  Earlier: the lead never shrinks below the stream's, so
-// the change falls one lead ahead of the device's new pace, in the next
-// buffer.
+// The server moves the stream to a sink whose requests come later, or
+// earlier, from then on.  Later, or a little earlier: a change keeps the
+// sample it had before the move, so the line across keeps its length.  Far
+// earlier: the lead comes down by 5 ms only (a rewrite must still reach the
+// change), and the change falls that much less later: in the next buffer.
 TEST(EventPlacer, MoveOfTheDevicesPace) {
   struct Case {
     int64_t shift;
     std::optional<std::size_t> here, next;  // Offsets after the move.
   };
   for (const Case& c :
-       {Case{25 * Ms, 960, std::nullopt}, Case{-25 * Ms, std::nullopt, 240}}) {
+       {Case{25 * Ms, 960, std::nullopt}, Case{-2 * Ms, 960, std::nullopt},
+        Case{-25 * Ms, std::nullopt, 0}}) {
     posix::EventPlacer placer(48000.0, 15 * Ms);
     placer.Restart(15 * Ms, true);
     int64_t now = 100 * Ms;
