@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The live player at its edges on a private PulseAudio null sink, side by
 side with sox in one run: the stop file and ESC beyond a PC's line
-boundary (in sound time, at random moments), the first sound, the process
+boundary (in sound time, at random moments and aimed just before one), how
+often that costs a whole line more, the first sound, the process
 start, the CPU of the player and of the server for it, their wake-ups per
 second, the cost per line of lines that take no time and how long a burst
 of them is heard.  Figures are printed, never judged.
@@ -122,17 +123,33 @@ def burst(tp, server, directory, player):
     return per_line, heard / tp.RATE * 1000 / max(1, len(passes) + 1)
 
 
+# Requests aimed this many ms before a boundary of 300 ms lines: between
+# the player's own look for the line and the moment the line sounds.
+AIMED_MS = (1, 3, 5, 7, 9, 11)
+
+
+def figures_of(extras, line_ms):
+    """(median, max, whole extra lines) of `extras`."""
+    whole = sum(1 for extra in extras if extra >= line_ms / 2)
+    return statistics.median(extras), max(extras), whole
+
+
 def stop_extras(tp, server, directory, player):
+    """Extras beyond a PC's boundary by (line ms, by ESC, aimed)."""
     from testkit import stop_timing
+
+    def extras(line_ms, by_key, aims):
+        return [stop_timing.stop_extra(server, directory, line_ms, by_key,
+                                       player, aim=aim)[0] for aim in aims]
+
     figures = {}
     for line_ms in (10, 300):
         for by_key in (False, True):
-            trials = [stop_timing.stop_extra(server, directory, line_ms,
-                                             by_key, player)
-                      for _ in range(TRIALS)]
-            extras = [extra for extra, _, _ in trials]
-            figures[(line_ms, by_key)] = (statistics.median(extras),
-                                          max(extras))
+            figures[(line_ms, by_key, False)] = figures_of(
+                extras(line_ms, by_key, [None] * TRIALS), line_ms)
+    for by_key in (False, True):
+        figures[(300, by_key, True)] = figures_of(
+            extras(300, by_key, AIMED_MS), 300)
     return figures
 
 
@@ -152,11 +169,14 @@ def print_tone_load(tp, server, process):
 
 def report(name, tp, server, directory, player):
     print("== %s" % name)
-    for (line_ms, by_key), (median, worst) in stop_extras(
+    for (line_ms, by_key, aimed), (median, worst, whole) in stop_extras(
             tp, server, directory, player).items():
-        print("  %-9s on %3d ms lines, extra beyond a PC's boundary: "
-              "median %5.1f ms, max %5.1f ms" % (
-                  "ESC" if by_key else "stop file", line_ms, median, worst))
+        trials = len(AIMED_MS) if aimed else TRIALS
+        print("  %-9s on %3d ms lines%s, extra beyond a PC's boundary: "
+              "median %5.1f ms, max %5.1f ms; a whole line more in %d of %d"
+              % ("ESC" if by_key else "stop file", line_ms,
+                 " aimed just before one" if aimed else "", median, worst,
+                 whole, trials))
     print("  first sound: median %.1f ms" % first_sound(
         tp, server, directory, [player, "play.ra"]))
     print("  process start (--version): median %.1f ms" % process_start(

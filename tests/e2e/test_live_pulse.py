@@ -245,17 +245,19 @@ class StreamMoveTest(LiveServerCase):
             with self.subTest(how):
                 analysis, heard_after = self.move_and_record(move)
                 self.assertLess(heard_after, 1.0)
-                pitches = {round(s.hz) for s in analysis.segments}
+                # The first piece heard on the new sink may be a few ms of
+                # a line, too short to tell its pitch to a Hz.
+                pitches = {round(s.hz) for s in analysis.segments
+                           if s.end - s.start >= tp.RATE // 50}
                 self.assertTrue(pitches <= {round(tp.heard_hz(440)),
                                             round(tp.heard_hz(660))}, pitches)
 
-    # Known fault: the sink the stream comes to keeps less queued (10 ms
-    # here, for the recording, against the 35 ms the stream had asked of
-    # the first), so the server's requests shift by the difference; the
-    # player's clock slews to it at the loop's pace instead of taking the
-    # new phase, and the first lines after the move play up to 2 ms short,
-    # still 0.4 ms short 4 s on.  Lines keep their lengths once the clock
-    # takes a moved stream afresh.
+    # The sink the stream comes to keeps less queued (10 ms here, for the
+    # recording), so the server's requests and its latency shift at the
+    # move: the clock takes the new phase at once, and the lead takes up
+    # the move whichever way it goes (a line across a move that made the
+    # sound come earlier came out up to 1.3 ms long), so that every line
+    # keeps its length.
     def test_lines_keep_their_lengths_after_the_move(self):
         for how, move in self.moves:
             with self.subTest(how):
