@@ -75,8 +75,8 @@ class BreakInEveryPhaseTest(unittest.TestCase):
 
 @listens_to_the_sound_card
 class CtrlZInTheDrainTest(TerminalRig):
-    """Ctrl-Z while the player waits for its last sound (the server frozen,
-    so that the wait lasts): the player stops as a job with the terminal
+    """Ctrl-Z while the player waits for its last sound (through ALSA's
+    route into a frozen server, where the wait lasts): the player stops as a job with the terminal
     as it found it; continued, it ends as that end began, or as a break
     that came while it was stopped."""
 
@@ -84,7 +84,8 @@ class CtrlZInTheDrainTest(TerminalRig):
         super().setUp()
         self.server = start_server(self, self.dir)
         self.addCleanup(stop_server, self.server)
-        self.env = dict(self.server.env, TONESCRIPT=PLAYER)
+        self.env = dict(self.server.env, TONESCRIPT=PLAYER,
+                        **self.server.alsa_route())
         self.env.pop("TONESCRIPT_TEST_OUTPUT", None)
 
     def test_ctrl_z_stops_it_and_it_ends_when_continued(self):

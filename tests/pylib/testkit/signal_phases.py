@@ -1,7 +1,8 @@
 """The player brought into each phase of its life on a private PulseAudio
 server (testkit.pulse), for a break to come there: the start-up, the first
-buffer, the wait for the sound after a stop file (the server healthy,
-frozen or killed), and the server gone and back.  A break is a signal sent
+buffer, the wait for the last sound after a stop file (the server
+healthy, frozen or killed; through ALSA's route into it too), and the
+server gone and back.  A break is a signal sent
 by another process or Ctrl-C typed on the player's terminal.
 
 Where the player is is read from /proc, never guessed from the time: its
@@ -59,17 +60,24 @@ class PhaseUnreached(Exception):
 
 
 class Player:
-    """The player on a fresh pseudo-terminal of its own (its controlling
-    terminal, standard input /dev/null) in `directory`, playing `script`
-    through `server`."""
+    """The player in `directory`, playing `script` through `server`
+    (through ALSA's route into it with `through_alsa`), the leader of a
+    session of its own with standard input /dev/null: on a fresh
+    pseudo-terminal, its controlling terminal, with `on_terminal`, else
+    without a terminal, as a launcher starts it (a player with a terminal
+    also wakes to watch it)."""
 
-    def __init__(self, server, directory, script):
+    def __init__(self, server, directory, script, through_alsa=False,
+                 on_terminal=True):
         with open(os.path.join(directory, "play.ra"), "wb") as f:
             f.write(script)
         self.directory = directory
-        self.master, self.slave = terminal.open_terminal()
+        self.master, self.slave = (terminal.open_terminal() if on_terminal
+                                   else (None, None))
         env = dict(server.env)
         env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        if through_alsa:
+            env.update(server.alsa_route())
         self.process = subprocess.Popen(
             [tp.PLAYER, "play.ra"], cwd=directory, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -96,7 +104,8 @@ class Player:
 
     def send(self, how):
         """Sends the break `how` (a signal number, or bytes typed on the
-        terminal); notes when and how often the main thread had slept."""
+        terminal, for a player on one); notes when and how often the main
+        thread had slept."""
         self.sleeps_before = main_thread_sleeps(self.pid)
         self.sent = time.monotonic()
         if isinstance(how, bytes):
@@ -131,7 +140,8 @@ class Player:
         if self.process.stderr is not None:
             self.process.stderr.close()
         for fd in (self.master, self.slave):
-            os.close(fd)
+            if fd is not None:
+                os.close(fd)
         stop_file = os.path.join(self.directory, tp.STOP_FILE)
         if os.path.exists(stop_file):
             os.remove(stop_file)
@@ -148,19 +158,24 @@ class Break:
         self.how = how
         self.ends_a_wait = ends_a_wait
 
+    def typed(self):
+        return isinstance(self.how, bytes)
+
 
 class Phase:
     """One phase: `enter(server, directory, a_break)` starts a Player and
     brings it there.  `stops`: the phase comes after a stop file, on short
-    lines.  `frozen_at_start`: the server is stopped before the player
-    starts.  The phase may leave the server stopped, or dead (`kills`),
+    lines.  `through_alsa`: the player plays through ALSA's route into
+    the server.  `frozen_at_start`: the server is stopped before the
+    player starts.  The phase may leave the server stopped, or dead (`kills`),
     for `leave` to put right."""
 
-    def __init__(self, name, enter, stops=False, frozen_at_start=False,
-                 kills=False):
+    def __init__(self, name, enter, stops=False, through_alsa=False,
+                 frozen_at_start=False, kills=False):
         self.name = name
         self._enter = enter
         self.stops = stops
+        self.through_alsa = through_alsa
         self.frozen_at_start = frozen_at_start
         self.kills = kills
 
@@ -175,7 +190,8 @@ class Phase:
     def enter(self, server, directory, a_break):
         if self.frozen_at_start:
             os.kill(server.process.pid, signal.SIGSTOP)
-        player = Player(server, directory, self.script(a_break))
+        player = Player(server, directory, self.script(a_break),
+                        self.through_alsa, on_terminal=a_break.typed())
         try:
             self._enter(player, server)
         except BaseException:
@@ -263,6 +279,13 @@ PHASES = [
     Phase("drain after a stop, server frozen", _drain_frozen, stops=True),
     Phase("drain after a stop, server killed", _drain_killed, stops=True,
           kills=True),
+    # ALSA's route cannot take back what it was given: the wait is for
+    # the device's next period and its latency, and with the server frozen
+    # for as long as the player waits at most.
+    Phase("drain after a stop through ALSA, server healthy", _drain,
+          stops=True, through_alsa=True),
+    Phase("drain after a stop through ALSA, server frozen", _drain_frozen,
+          stops=True, through_alsa=True),
     Phase("server killed, player retrying", _server_gone, kills=True),
     Phase("reconnect: server restarted", _reconnect),
 ]
