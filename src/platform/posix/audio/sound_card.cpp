@@ -51,7 +51,9 @@ std::atomic<const SoundOutput*> output{nullptr};
 // can sound.
 const char* triedBefore = nullptr;
 int64_t openedAt = 0;  // When the first attempt began.
-bool told = false;     // The line was said.
+// The line was said, or an output opened: a player that has sounded
+// says nothing when its output goes away for a while.
+bool told = false;
 // Player's thread: the newest pitch, not yet handed to the engine.  Lines
 // that take no time fall on one moment and sound as the last of them: the
 // pitch goes to the engine when a line takes time (SoundCardTimeMoves).
@@ -167,6 +169,7 @@ void RunOutput() {
       guard.unlock();
       const SoundOutput* opened = Open();
       if (opened == nullptr) TellNothingSounds();
+      told |= opened != nullptr;
       guard.lock();
       output.store(opened);
       attempted = true;
