@@ -1,8 +1,9 @@
 """A break in every phase of the live player on a private PulseAudio null
 sink: SIGTERM, SIGHUP, SIGQUIT, SIGINT and Ctrl-C typed on its terminal
 end it with status 255 in the start-up, the first buffer, the wait for the
-last sound after a stop file (the server healthy, frozen or killed), and
-while the server is gone and back; Ctrl-Z in that wait stops it as a job.
+last sound after a stop file (the server healthy, frozen or killed;
+through ALSA's route into it too), and while the server is gone and back;
+Ctrl-Z in that wait stops it as a job.
 How fast is the benchmark's (bench/signal_phases.py); here a break that
 the player sits out is what fails: a line of a minute that goes on, or a
 wait that goes on sleeping after the break."""
