@@ -17,8 +17,6 @@ import shutil
 import signal
 import statistics
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "pylib"))
@@ -77,14 +75,7 @@ def main():
     os.environ["TONESCRIPT_BUILD"] = os.path.abspath(sys.argv[1])
     trials = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     from testkit import pulse as tp
-    directory = tempfile.mkdtemp(prefix="signal-phases-")
-    server = tp.PulseServer(directory)
-    try:
-        server.start()
-    except tp.ServerUnavailable as reason:
-        print("no PulseAudio server: %s" % reason)
-        shutil.rmtree(directory, ignore_errors=True)
-        sys.exit(77)
+    server, directory = tp.benchmark_server("signal-phases-")
     print("Exit status and ms from the break to the end (median / max of "
           "%d)" % trials)
     print()
