@@ -26,7 +26,7 @@ from testkit.terminal_rig import JobShell, TerminalRig
 # after the break sleeps again every few milliseconds: the wait for the
 # first output in 5 ms steps, the wait for the last sound in 1 ms steps,
 # up to half a second each.
-SLEEPS_ON_THE_WAY_OUT = 5
+SLEEPS_ON_THE_WAY_OUT = 8
 
 
 def start_server(case, directory):

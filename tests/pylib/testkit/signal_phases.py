@@ -78,11 +78,20 @@ class Player:
         env.pop("TONESCRIPT_TEST_OUTPUT", None)
         if through_alsa:
             env.update(server.alsa_route())
+        take_terminal = terminal.controlled_by(self.slave)
+
+        def prepare():
+            # Run from a shell's background (`&` without job control),
+            # this program was started with SIGINT and SIGQUIT ignored,
+            # which the player would keep, as under nohup.
+            for number in (signal.SIGINT, signal.SIGQUIT):
+                signal.signal(number, signal.SIG_DFL)
+            take_terminal()
+
         self.process = subprocess.Popen(
             [tp.PLAYER, "play.ra"], cwd=directory, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE,
-            preexec_fn=terminal.controlled_by(self.slave))
+            stderr=subprocess.PIPE, preexec_fn=prepare)
         self.pid = self.process.pid
         self.started = time.monotonic()
         self.sleeps_before = None
@@ -274,6 +283,8 @@ PHASES = [
     Phase("start-up, 1-6 ms after exec", _start_up),
     Phase("start-up, server frozen", _wait_for_output,
           frozen_at_start=True),
+    Phase("start-up through ALSA, server frozen", _wait_for_output,
+          through_alsa=True, frozen_at_start=True),
     Phase("first buffer", _first_buffer),
     Phase("drain after a stop, server healthy", _drain, stops=True),
     Phase("drain after a stop, server frozen", _drain_frozen, stops=True),
@@ -288,6 +299,7 @@ PHASES = [
           stops=True, through_alsa=True),
     Phase("server killed, player retrying", _server_gone, kills=True),
     Phase("reconnect: server restarted", _reconnect),
+    Phase("reconnect through ALSA", _reconnect, through_alsa=True),
 ]
 
 BREAKS = [
