@@ -60,7 +60,7 @@ class BreakInEveryPhaseTest(unittest.TestCase):
                     self.check_break(phase, a_break)
 
     def check_break(self, phase, a_break):
-        player = phase.enter(self.server, self.dir, a_break)
+        player = self.enter(phase, a_break)
         try:
             player.send(a_break.how)
             status, _, sleeps = player.wait_for_end(timeout=5)
@@ -72,6 +72,17 @@ class BreakInEveryPhaseTest(unittest.TestCase):
         finally:
             phase.leave(self.server)
             player.close()
+
+    def enter(self, phase, a_break, attempts=3):
+        """A player in `phase`.  A busy machine can keep the test from
+        seeing a short phase, or a frozen server from taking a new client
+        at all: the player is started afresh then."""
+        for _ in range(attempts):
+            try:
+                return phase.enter(self.server, self.dir, a_break)
+            except sp.PhaseUnreached as reason:
+                missed = reason
+        self.fail("%s, %d times" % (missed, attempts))
 
 
 @listens_to_the_sound_card

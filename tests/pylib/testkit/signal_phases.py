@@ -217,6 +217,9 @@ class Phase:
             if server.process is not None:
                 server.process.wait(10)
             server.start()
+        # Answering, it has taken the connections that waited while it was
+        # stopped: they would fill its queue for the next player.
+        server.pactl("info")
 
 
 def kill_server(server):
