@@ -75,6 +75,10 @@ def main():
     os.environ["TONESCRIPT_BUILD"] = os.path.abspath(sys.argv[1])
     trials = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     from testkit import pulse as tp
+    from testkit.signal_phases import unseen_reason
+    if unseen_reason() is not None:
+        print("the phases cannot be told: %s" % unseen_reason())
+        sys.exit(77)
     server, directory = tp.benchmark_server("signal-phases-")
     print("Exit status and ms from the break to the end (median / max of "
           "%d)" % trials)

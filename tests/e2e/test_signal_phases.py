@@ -30,6 +30,10 @@ SLEEPS_ON_THE_WAY_OUT = 8
 
 
 def start_server(case, directory):
+    reason = sp.unseen_reason()
+    if reason is not None:
+        shutil.rmtree(directory, ignore_errors=True)
+        case.skipTest(reason)
     server = tp.PulseServer(directory)
     try:
         server.start()

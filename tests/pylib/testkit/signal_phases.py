@@ -17,7 +17,7 @@ import time
 
 from testkit import pulse as tp
 from testkit import terminal
-from testkit.processes import stop_process
+from testkit.processes import stop_process, system_shows_waits
 
 CTRL_C = b"\x03"
 CTRL_Z = b"\x1a"
@@ -53,6 +53,13 @@ def main_thread_sleeps(pid):
             if line.startswith("voluntary_ctxt_switches:"):
                 return int(line.split()[1])
     raise RuntimeError("no voluntary_ctxt_switches in /proc/%d/status" % pid)
+
+
+def unseen_reason():
+    """Why the phases cannot be seen on this system, or None."""
+    if not system_shows_waits():
+        return "this system hides where a process sleeps (/proc/PID/wchan)"
+    return None
 
 
 class PhaseUnreached(Exception):
@@ -93,7 +100,6 @@ class Player:
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE, preexec_fn=prepare)
         self.pid = self.process.pid
-        self.started = time.monotonic()
         self.sleeps_before = None
         self.sent = None
 
