@@ -51,9 +51,7 @@ std::atomic<const SoundOutput*> output{nullptr};
 // can sound.
 const char* triedBefore = nullptr;
 int64_t openedAt = 0;  // When the first attempt began.
-// The line was said, or an output opened: a player that has sounded
-// says nothing when its output goes away for a while.
-bool told = false;
+bool told = false;     // The line was said.
 // Player's thread: the newest pitch, not yet handed to the engine.  Lines
 // that take no time fall on one moment and sound as the last of them: the
 // pitch goes to the engine when a line takes time (SoundCardTimeMoves).
@@ -169,6 +167,8 @@ void RunOutput() {
       guard.unlock();
       const SoundOutput* opened = Open();
       if (opened == nullptr) TellNothingSounds();
+      // The line is for a player that never sounded, not for one whose
+      // server went away for a while.
       told |= opened != nullptr;
       guard.lock();
       output.store(opened);
