@@ -128,9 +128,11 @@ AIMED_MS = (1, 3, 5, 7, 9, 11)
 
 
 def figures_of(extras, line_ms):
-    """(median, max, whole extra lines) of `extras`."""
+    """(median, max, whole extra lines) of `extras`; the last None on lines
+    short enough for a stop one line later to be within what is allowed."""
     whole = sum(1 for extra in extras if extra >= line_ms / 2)
-    return statistics.median(extras), max(extras), whole
+    return (statistics.median(extras), max(extras),
+            whole if line_ms > 20 else None)
 
 
 def stop_extras(tp, server, directory, player):
@@ -171,11 +173,13 @@ def report(name, tp, server, directory, player):
     for (line_ms, by_key, aimed), (median, worst, whole) in stop_extras(
             tp, server, directory, player).items():
         trials = len(AIMED_MS) if aimed else TRIALS
+        more = "" if whole is None else "; a whole line more in %d of %d" % (
+            whole, trials)
         print("  %-9s on %3d ms lines%s, extra beyond a PC's boundary: "
-              "median %5.1f ms, max %5.1f ms; a whole line more in %d of %d"
+              "median %5.1f ms, max %5.1f ms%s"
               % ("ESC" if by_key else "stop file", line_ms,
                  " aimed just before one" if aimed else "", median, worst,
-                 whole, trials))
+                 more))
     print("  first sound: median %.1f ms" % first_sound(
         tp, server, directory, [player, "play.ra"]))
     print("  process start (--version): median %.1f ms" % process_start(

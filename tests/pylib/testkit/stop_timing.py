@@ -86,14 +86,17 @@ def extra_beyond_boundary(samples, origin, requested, line_ms):
     """How far beyond the first line boundary heard at or after the
     monotonic moment `requested` the recording falls silent, and how long
     before that boundary the request came, in ms.  The last line heard
-    ends where a whole line of `line_ms` would: a line cut short falls
-    silent before its boundary."""
+    ends a boundary where it is heard whole (to 2 ms, lines of `line_ms`);
+    one cut short falls silent before its boundary."""
     analysis = tp.ToneAnalysis(samples)
     segments = analysis.segments
     if not segments:
         raise RuntimeError("nothing was heard")
     at = (requested - origin) * tp.RATE
-    last_end = segments[-1].start + line_ms * tp.RATE / 1000
+    last = segments[-1]
+    whole = line_ms * tp.RATE / 1000
+    last_end = last.end if last.end - last.start > whole - tp.RATE / 500 \
+        else last.start + whole
     boundaries = [s.start for s in segments[1:]] + [last_end]
     boundary = next((b for b in boundaries if b >= at), boundaries[-1])
     return ((segments[-1].end - boundary) * 1000 / tp.RATE,
