@@ -105,6 +105,10 @@ class AlsaRouteTest(unittest.TestCase):
                         # The recording cannot tell a request this close
                         # to a boundary from one just after it.
                         extra -= line_ms
+                    elif (extra <= -line_ms / 2 and
+                          before > line_ms - NEAR_BOUNDARY_MS):
+                        # Nor one just after it from one just before.
+                        extra += line_ms
                     self.assertLess(extra, line_ms / 2, (extra, before))
                     self.assertGreater(extra, -NEAR_BOUNDARY_MS,
                                        (extra, before))

@@ -224,11 +224,18 @@ int64_t PulseOutputLatency() { return latency.load(); }
 // A change sounds the stream's lead after its moment (the first buffers
 // move it by where the sound really began), and the sink takes it its own
 // latency ahead of that: from then on it is heard (what the sink's monitor
-// records), and a stop request can no longer fall before it.
+// records), and a stop request can no longer fall before it.  The sink
+// renders in blocks and says its latency at some point of one: it takes
+// the sound up to 3 ms earlier than that says, and the look comes in the
+// middle, so that a request this close to a boundary may count for either
+// side of it (a line more, or the next line cut short), as closely as the
+// server tells.
+constexpr int64_t BlockMiddle = 1500 * 1000;
+
 int64_t PulseOutputLag() {
   if (engine == nullptr) return 0;
-  int64_t lag =
-      engine->SoundLead() - engine->PlayerLateness() - sinkLatency.load();
+  int64_t lag = engine->SoundLead() - engine->PlayerLateness() -
+                sinkLatency.load() - BlockMiddle;
   return std::max<int64_t>(lag, 0);
 }
 
