@@ -76,6 +76,9 @@ void WriteRewrite(pa_stream* target, int64_t now) {
 
 void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
+  // The first write waits for the script's first line (AwaitScript); the
+  // server's request stands meanwhile.
+  if (bytes == 0 || engine->FirstWriteHeld()) return;
   int64_t now = MonotonicNanoseconds();
   engine->TakeChangeSignal();
   // How long the next sample written takes to sound: where the sound is.
@@ -136,6 +139,10 @@ void ChangeMade(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t,
                 void*) {
   engine->TakeChangeSignal();
   if (stream == nullptr || !StreamReady()) return;
+  // The first write, once the script's first line no longer holds it.
+  if (engine->Callbacks() == 0) {
+    return Write(stream, pa_stream_writable_size(stream), nullptr);
+  }
   WriteRewrite(stream, MonotonicNanoseconds());
 }
 
@@ -201,6 +208,9 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   if (Connect(deadline)) {
     engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
                         Reach);
+    // The first write's first sample sounds as far ahead as the sink
+    // renders.
+    engine->AwaitScript(SinkAhead);
     if (StartStream(deadline)) return true;
   }
   ClosePulseOutput();
