@@ -103,10 +103,10 @@ void Write(pa_stream* target, size_t bytes, void*) {
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
-// Short: the first line waits for the stream, and sox's first sound (about
-// 10 ms) is the one to meet.
+// Short: the first line waits for the stream, and each of the two waits
+// (the context, the stream) costs half a pause on average.
 void Pause() {
-  timespec pause = {0, 250 * 1000};
+  timespec pause = {0, 50 * 1000};
   nanosleep(&pause, nullptr);
 }
 
