@@ -4,7 +4,7 @@ builds side by side: process start (`--version`, median of 200, beside
 sox), the shared libraries loaded at start and while it plays on a sound
 server, the SIGTERM sent 1 and 3 ms after exec (how many of 10 end with the
 break's 255), the first sound on the server beside sox's (median and range
-of 15, each player and sox in turn), and through ALSA's `pulse` route into
+of 25, each player and sox in turn), and through ALSA's `pulse` route into
 a private server (the player's own connection pointed nowhere): first
 sound (median and range of 9), the worst line-length error of the first
 two passes, and the stop
@@ -120,7 +120,7 @@ def first_sound(server, directory, command):
     return None if onset is None else (origin + onset / tp.RATE - began) * 1000
 
 
-def first_sounds(server, directory, commands, runs=15):
+def first_sounds(server, directory, commands, runs=25):
     """The first sounds of each of `commands`, taken in turn `runs` times."""
     firsts = [[] for _ in commands]
     for _ in range(runs):

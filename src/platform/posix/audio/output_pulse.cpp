@@ -139,9 +139,12 @@ void ChangeMade(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t,
                 void*) {
   engine->TakeChangeSignal();
   if (stream == nullptr || !StreamReady()) return;
-  // The first write, once the script's first line no longer holds it.
+  // The first write, once the script's first line no longer holds it
+  // (the server's request came meanwhile; when not, it comes later).
   if (engine->Callbacks() == 0) {
-    return Write(stream, pa_stream_writable_size(stream), nullptr);
+    size_t writable = pa_stream_writable_size(stream);
+    if (writable != static_cast<size_t>(-1)) Write(stream, writable, nullptr);
+    return;
   }
   WriteRewrite(stream, MonotonicNanoseconds());
 }
