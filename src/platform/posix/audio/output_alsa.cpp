@@ -1,7 +1,6 @@
 #include "platform/posix/audio/output_alsa.h"
 
 #include <alsa/asoundlib.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -212,24 +211,8 @@ bool FeedOnce() {
   return true;
 }
 
-// The first write waits for the script's first line (AwaitScript), and
-// for the player to run through what lies before the device's sound.
-void AwaitScript() {
-  int descriptor = engine->ChangeDescriptor();
-  while (engine->FirstWriteHeld() && !stopping.load()) {
-    if (descriptor < 0) {
-      Pause(SoundEngine::SampleRate / 1000);
-      continue;
-    }
-    pollfd change = {descriptor, POLLIN, 0};
-    poll(&change, 1, WaitMilliseconds);
-    engine->TakeChangeSignal();
-  }
-}
-
 void Feed() {
   FavourAudioThread();
-  AwaitScript();
   while (!stopping.load()) {
     if (FeedOnce()) continue;
     failed.store(true);
@@ -266,9 +249,6 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
     CloseAlsaOutput();
     return false;
   }
-  // The first write fills the buffer: its first sample is asked for that
-  // long before the moment it is written.
-  engine->AwaitScript(-static_cast<int64_t>(size) * FrameNanoseconds);
   feeder = std::thread(Feed);
   return true;
 }
