@@ -140,6 +140,8 @@ def median_range(figures):
 
 def through_alsa(player, directory, server, runs=9):
     firsts, worst = [], 0.0
+    # The recording runs the player of the build named here.
+    os.environ["TONESCRIPT_BUILD"] = os.path.dirname(player)
     for _ in range(runs):
         samples, origin, started = tp.play_and_record(
             directory, server, tp.PASS_SCRIPT, 1.2,
