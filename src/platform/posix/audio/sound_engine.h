@@ -16,6 +16,9 @@
 // The contract for an output:
 //   - StartStream(lead, depth, calm) before its first callback, on its own
 //     thread, with no callback running; StopStream once it is gone.
+//   - Optionally AwaitScript right after StartStream: no write while
+//     FirstWriteHeld(); the first write then sounds the script's first
+//     line from its first sample.
 //   - Render(now, out, frames) whenever the device asks for samples: the
 //     next `frames` after those written, asked for at monotonic `now`.  The
 //     device's clock is followed from these calls: `frames` samples asked
