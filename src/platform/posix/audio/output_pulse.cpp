@@ -103,10 +103,17 @@ void Write(pa_stream* target, size_t bytes, void*) {
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
-// Short: the first line waits for the stream, and each of the two waits
-// (the context, the stream) costs half a pause on average.
-void Pause() {
-  timespec pause = {0, 50 * 1000};
+// A healthy server answers within a millisecond or two, and the first line
+// waits for it: each of the two waits (the context, the stream) costs half
+// a short pause on average.  A server that has not answered by then may be
+// frozen: the thread looks less often, and the wait costs next to nothing
+// for as long as it lasts.
+constexpr int64_t ShortPause = 50 * 1000;
+constexpr int64_t LongPause = NanosecondsPerMillisecond;
+constexpr int64_t ShortPausesFor = 20 * NanosecondsPerMillisecond;
+
+void Pause(int64_t nanoseconds) {
+  timespec pause = {0, static_cast<long>(nanoseconds)};
   nanosleep(&pause, nullptr);
 }
 
@@ -114,13 +121,14 @@ void Pause() {
 // the deadline passes.
 template <typename Ready, typename Failed>
 bool AwaitState(Ready ready, Failed failed, int64_t deadline) {
-  while (MonotonicNanoseconds() < deadline) {
+  int64_t began = MonotonicNanoseconds();
+  for (int64_t now = began; now < deadline; now = MonotonicNanoseconds()) {
     pa_threaded_mainloop_lock(mainloop);
     bool done = ready(), bad = failed();
     pa_threaded_mainloop_unlock(mainloop);
     if (done) return true;
     if (bad) return false;
-    Pause();
+    Pause(now - began < ShortPausesFor ? ShortPause : LongPause);
   }
   return false;
 }
