@@ -138,7 +138,35 @@ function compact(report) {
   recordStarts[count] = at;
   return { records: records.join(""), recordStarts, displayLines, waits,
     displayLineCount: starts.length, summary: report.summary,
-    summaryText: report.summary_text, svg: report.svg, error: report.error };
+    summaryText: report.summary_text, pictureBytes: report.svg.length,
+    pictureParts: pictureParts(report.svg), error: report.error };
+}
+
+// The picture's SVG cut for the page, which draws a part per frame: its
+// opening tag, then its elements, PictureElements to a part.  Each element
+// starts a line; the line breaks inside its tooltip are followed by text,
+// never by "<", which text escapes.  A picture bigger than PictureLimitBytes
+// is left out; a script the checker could not read has none.
+const PictureElements = 1000;
+const PictureLimitBytes = 8 * 1024 * 1024;
+
+function pictureParts(svg) {
+  if (svg.length > PictureLimitBytes) return null;
+  if (!svg) return [];
+  const opened = svg.indexOf(">") + 1;
+  const closed = svg.lastIndexOf("</svg>");
+  const parts = [svg.slice(0, opened)];
+  let from = opened, count = 0;
+  for (let at = svg.indexOf("\n<", opened); at >= 0 && at < closed; at = svg.indexOf("\n<", at + 2)) {
+    if (svg[at + 2] === "/") continue;
+    if (++count > PictureElements) {
+      parts.push(svg.slice(from, at + 1));
+      from = at + 1;
+      count = 1;
+    }
+  }
+  parts.push(svg.slice(from, closed));
+  return parts;
 }
 
 const Field = "\u001f", Field2 = "\u001d";
