@@ -18,12 +18,13 @@ import tempfile
 import time
 import unittest
 import zlib
+from xml.etree import ElementTree
 
 from studio_browser import StudioBrowser
 from testkit.analysis import ToneAnalysis
 from testkit.browser import WEB_DIR, PageServer, chromium_path, web_build_present
 from testkit.midi import MIDIFile, midi_bytes
-from testkit.paths import IMPORT, RENDER, SOURCE_ROOT
+from testkit.paths import CHECK, IMPORT, RENDER, SOURCE_ROOT
 from testkit.recordings import read_wave
 from testkit.scripts import crlf, heard_hz
 
@@ -39,6 +40,8 @@ def missing():
         return "no tonescript-render at " + RENDER
     if not os.path.exists(IMPORT):
         return "no tonescript-import at " + IMPORT
+    if not os.path.exists(CHECK):
+        return "no tonescript-check at " + CHECK
     return None
 
 
@@ -85,6 +88,28 @@ def native_import(melody):
             return None
         with open(out, "rb") as f:
             return f.read()
+
+
+def native_picture(script, name):
+    """The elements of tonescript-check --svg's picture of `script`, saved
+    as `name`: each one's tag, and the words of a tooltip or a text."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, name)
+        with open(path, "wb") as f:
+            f.write(script)
+        svg = subprocess.run([CHECK, "--svg", "-", name], cwd=scratch,
+                             capture_output=True, timeout=60).stdout
+    return [element_words(e.tag.split("}")[-1], e.text)
+            for e in ElementTree.fromstring(svg).iter()][1:]
+
+
+def element_words(tag, text):
+    return tag + ":" + (text or "" if tag in ("title", "text") else "")
+
+
+PICTURE_ELEMENTS = """Array.from(document.querySelectorAll('#picture svg'), svg =>
+  Array.from(svg.querySelectorAll('*'), e => [e.tagName,
+    e.firstChild && e.firstChild.nodeType === 3 ? e.firstChild.data : '']))"""
 
 
 def pcm16(sample):
@@ -576,6 +601,58 @@ class StudioPage(unittest.TestCase):
         finally:
             self.browser.call("Page.removeScriptToEvaluateOnNewDocument",
                               identifier=added["identifier"])
+
+    # --- long scripts -----------------------------------------------------
+
+    def test_a_long_scripts_picture_is_the_checkers_and_replaces_the_last(self):
+        # Drawn a part per frame: no element lost or doubled where the parts
+        # meet, and the picture it replaces taken away.
+        script = b"".join(b"TONE %d 5\r\n" % (400 + i % 300)
+                          for i in range(3000)) + b"TONE 880\r\nWAIT 7\r\n"
+        short = crlf("TONE 440 50", "WAIT 10")
+        self.open(script)
+        for shown, name in ((script, "shared.ra"), (short, "test.ra")):
+            if shown is short:
+                self.browser.evaluate(
+                    "(() => { const checked = studio.checked();"
+                    " studio.setScript(%s, 'test.ra'); return checked; })()"
+                    % json.dumps(list(short)))
+            self.browser.evaluate("studio.pictured()")
+            pictures = self.browser.evaluate(PICTURE_ELEMENTS)
+            self.assertEqual(len(pictures), 1)
+            self.assertEqual([element_words(tag.lower(), text)
+                              for tag, text in pictures[0]],
+                             native_picture(shown, name))
+
+    def test_a_script_too_long_to_edit_is_shown_line_for_line(self):
+        # Each line read from the bytes as it comes on screen: CR LF, CR
+        # alone and LF alone each end one, and a file that is not UTF-8
+        # shows a character per byte.
+        ends = (b"\r\n", b"\r", b"\n")
+        lines = [b"TONE %d 5" % (400 + i % 300) for i in range(30000)]
+        script = b"".join(line + ends[i % 3] for i, line in enumerate(lines))
+        script += b"WAIT 1 \xe9"
+        self.open()
+        self.browser.evaluate(
+            "(() => { const checked = studio.checked();"
+            " studio.setScript(%s, 'long.ra'); return checked; })()"
+            % json.dumps(list(script)))
+        expected = [line.decode() for line in lines] + ["WAIT 1 \u00e9"]
+        for scroll in (0, 10 ** 7):
+            rows = self.browser.evaluate("""(() => {
+              const viewer = document.getElementById('viewer');
+              viewer.scrollTop = %d;
+              return new Promise(r => requestAnimationFrame(() =>
+                requestAnimationFrame(() => r(Array.from(
+                  viewer.querySelectorAll('[data-display-line]'),
+                  e => [+e.dataset.displayLine, e.textContent])))));
+            })()""" % scroll)
+            self.assertGreater(len(rows), 10)
+            for number, text in rows:
+                self.assertEqual(text, expected[number])
+        self.assertEqual(rows[-1], [30000, "WAIT 1 \u00e9"])
+        self.assertTrue(self.browser.evaluate(
+            "document.getElementById('script').hidden"))
 
     # --- layout and accessibility -----------------------------------------
 

@@ -19,7 +19,6 @@ window.StudioParts.checking = function (app) {
   function checked(report) {
     if (report.id !== state.checkId) return; // overtaken by an edit
     state.report = report;
-    state.timeline = app.timelineOf(report);
     view.setReport(report);
     view.draw();
     ui.summary.textContent = report.summaryText;

@@ -49,10 +49,7 @@ window.EditorView = function (ui) {
   function setReport(compactReport) {
     report = compactReport;
     recordCount = report.displayLines.length;
-    rowOfLine = new Int32Array(report.displayLineCount).fill(-1);
-    report.displayLines.forEach((displayLine, i) => {
-      if (rowOfLine[displayLine] < 0) rowOfLine[displayLine] = i;
-    });
+    rowOfLine = report.rowOfLine;
     drawn = "";
     schedule();
   }
@@ -60,7 +57,7 @@ window.EditorView = function (ui) {
   // The fields of report line `i`.
   function fieldsOf(i) {
     const [line, cut, heard, wait, description, warnings, details] =
-      report.records.slice(report.recordStarts[i], report.recordStarts[i + 1]).split(Field);
+      PackedTexts.text(report.records, i).split(Field);
     return { line, cut, heard, wait, description,
       warnings: warnings ? warnings.split(Field2) : [],
       details: details ? details.split(Field2) : [] };
@@ -121,8 +118,8 @@ window.EditorView = function (ui) {
     return sideBySide() ? rowHeight : 2 * rowHeight;
   }
 
-  // Shows `lines` (the script's lines as text) read-only, or the editor
-  // again for null.
+  // Shows the script read-only, or the editor again for null.  `lines`:
+  // { count, text(l) }, the script's lines, each read when it is on screen.
   function showReadOnly(lines) {
     viewerLines = lines;
     scroller = lines ? ui.viewer : ui.editor;
@@ -130,14 +127,14 @@ window.EditorView = function (ui) {
     ui.editor.hidden = !!lines;
     viewerRows.textContent = "";
     drawn = "";
-    setLineCount(lines ? lines.length : lineCount);
+    setLineCount(lines ? lines.count : lineCount);
   }
 
   function drawViewer(first, last) {
     const fragment = document.createDocumentFragment();
     for (let l = first; l <= last; l++) {
       const line = document.createElement("div");
-      line.textContent = viewerLines[l];
+      line.textContent = viewerLines.text(l);
       line.dataset.displayLine = l;
       fragment.append(line);
     }

@@ -33,8 +33,9 @@ window.StudioParts.picture = function (app) {
   canvas.append(message);
 
   // `report.pictureParts`: the SVG's opening tag, then its elements in
-  // parts, or null for a picture too big for the page.  The promise is kept
-  // when the whole picture is shown, or when a newer one takes its place.
+  // parts (packed-texts.js), or null for a picture too big for the page.
+  // The promise is kept when the whole picture is shown, or when a newer
+  // one takes its place.
   function showPicture(report) {
     if (drawing) drawing.cancel();
     retire();
@@ -43,19 +44,20 @@ window.StudioParts.picture = function (app) {
     message.textContent = parts ? "" : "The picture of a script this long is left out " +
       "here: tonescript-check --svg draws it.";
     canvas.style.aspectRatio = "";
-    if (parts && parts.length) startPicture(parts);
-    shown = work(parts && parts.length ? parts.slice(2) : []);
+    const count = parts ? PackedTexts.count(parts) : 0;
+    if (count) startPicture(parts);
+    shown = work(parts, Math.min(2, count), count);
     return shown;
   }
 
   // The opening tag and the first part, at once: the heading, the grid and
   // the rewind's mark.
   function startPicture(parts) {
-    playhead.insertAdjacentHTML("beforebegin", parts[0] + "</svg>");
+    playhead.insertAdjacentHTML("beforebegin", PackedTexts.text(parts, 0) + "</svg>");
     current = playhead.previousElementSibling;
     const box = current.viewBox.baseVal;
     canvas.style.aspectRatio = box.width + " / " + box.height;
-    current.insertAdjacentHTML("beforeend", parts[1] || "");
+    current.insertAdjacentHTML("beforeend", PackedTexts.text(parts, 1));
     findRewind(current);
   }
 
@@ -74,17 +76,18 @@ window.StudioParts.picture = function (app) {
 
   // A frame's work: the next part drawn, or once they all are, the
   // pictures replaced taken away.
-  function work(parts) {
+  // Parts `next` to `count` are still to draw.
+  function work(parts, next, count) {
     return new Promise((resolve) => {
-      let next = 0, frame = 0;
+      let frame = 0;
       const step = () => {
-        if (next < parts.length) current.insertAdjacentHTML("beforeend", parts[next++]);
+        if (next < count) current.insertAdjacentHTML("beforeend", PackedTexts.text(parts, next++));
         else clearRetired();
-        if (next < parts.length || retired.length) frame = requestAnimationFrame(step);
+        if (next < count || retired.length) frame = requestAnimationFrame(step);
         else { drawing = null; resolve(); }
       };
       drawing = { cancel() { cancelAnimationFrame(frame); drawing = null; resolve(); } };
-      if (parts.length || retired.length) frame = requestAnimationFrame(step);
+      if (next < count || retired.length) frame = requestAnimationFrame(step);
       else drawing.cancel();
     });
   }

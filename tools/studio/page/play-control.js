@@ -75,20 +75,9 @@ window.StudioParts.playing = function (app) {
     if (data.stopped !== null && (!play.record || data.recording)) closePlay(play);
   }
 
-  // Where each line that takes time starts in the pass, for the line
-  // playing and the playhead.
-  function timelineOf(report) {
-    const starts = [], rows = [];
-    let ms = 0;
-    report.waits.forEach((wait, i) => {
-      if (wait > 0) { starts.push(ms); rows.push(i); ms += wait; }
-    });
-    return { starts, rows, passMs: ms };
-  }
-
   // The line playing: its row and number marked, and the playhead.
   function showCurrent(play, data) {
-    const timeline = state.timeline;
+    const timeline = state.report && state.report.timeline;
     if (!play || !timeline || timeline.passMs === 0) {
       view.setCurrent(-1);
       app.hidePlayhead();
@@ -150,5 +139,5 @@ window.StudioParts.playing = function (app) {
     document.dispatchEvent(new CustomEvent("studio-stopped"));
   }
 
-  return { startPlay, showPlaying, timelineOf, stopPlay, stopNow };
+  return { startPlay, showPlaying, stopPlay, stopNow };
 };

@@ -4,7 +4,7 @@
 // character per byte, so that every byte survives an edit.
 "use strict";
 
-window.ScriptBytes = (function () {
+self.ScriptBytes = (function () {
   const utf8 = new TextDecoder("utf-8", { fatal: true });
   const encoder = new TextEncoder();
 
@@ -57,6 +57,28 @@ window.ScriptBytes = (function () {
     if (kinds === 0) return "none";
     if (kinds > 1) return lf > 0 ? "mixed-lf" : "mixed";
     return crlf ? "crlf" : lf ? "lf" : "cr";
+  }
+
+  // Where each line the editor shows starts: after each CR LF, CR alone
+  // and LF alone, as the editor breaks lines.
+  function lineStarts(bytes) {
+    let count = 1;
+    const ends = (i) => bytes[i] === 10 || (bytes[i] === 13 && bytes[i + 1] !== 10);
+    for (let i = 0; i < bytes.length; i++) if (ends(i)) count++;
+    const starts = new Int32Array(count);
+    for (let i = 0, n = 1; i < bytes.length; i++) if (ends(i)) starts[n++] = i + 1;
+    return starts;
+  }
+
+  // Line `l` of those, without its line end, read as the whole file was
+  // (`mode` of decode).
+  function lineText(bytes, starts, l, mode) {
+    const start = starts[l];
+    let end = l + 1 < starts.length ? starts[l + 1] : bytes.length;
+    if (end > start && bytes[end - 1] === 10) end--;
+    if (end > start && bytes[end - 1] === 13) end--;
+    const line = bytes.subarray(start, end);
+    return mode === "utf8" ? utf8.decode(line) : latin1(line);
   }
 
   // The editor knows only LF: the file's line end is put back on edit.
@@ -148,6 +170,6 @@ window.ScriptBytes = (function () {
     return { bytes, name };
   }
 
-  return { decode, encode, lineEndsOf, displayText, lineEndText, toCrlf,
+  return { decode, encode, lineEndsOf, lineStarts, lineText, displayText, lineEndText, toCrlf,
     crc32, toBase64Url, fromBase64, linkHash, readLink };
 })();

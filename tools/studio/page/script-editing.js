@@ -21,10 +21,9 @@ window.StudioParts.editing = function (app) {
     const { text, mode } = Bytes.decode(bytes);
     state.mode = mode;
     state.lineEnd = Bytes.lineEndsOf(bytes);
-    const shown = Bytes.displayText(text);
     state.readOnly = bytes.length > EditableBytes;
-    ui.editor.value = state.readOnly ? "" : shown;
-    view.showReadOnly(state.readOnly ? shown.split("\n") : null);
+    ui.editor.value = state.readOnly ? "" : Bytes.displayText(text);
+    view.showReadOnly(state.readOnly ? readOnlyLines(bytes, mode) : null);
     if (state.readOnly) {
       app.notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: it is shown " +
         "read-only, as the editor would be slow with it. Play, Download WAV and Save work.");
@@ -34,6 +33,13 @@ window.StudioParts.editing = function (app) {
     ui.fileName.textContent = state.name;
     state.dirty = edited;
     scriptChanged(true);
+  }
+
+  // A long script's lines for the viewer, each read from the bytes when it
+  // is drawn: the whole text would cost the page a moment to cut.
+  function readOnlyLines(bytes, mode) {
+    const starts = Bytes.lineStarts(bytes);
+    return { count: starts.length, text: (l) => Bytes.lineText(bytes, starts, l, mode) };
   }
 
   // The state before Convert, Open or an example, for Undo.

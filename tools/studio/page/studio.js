@@ -30,7 +30,7 @@
     report: null, checkId: 0, requestId: 0, requests: new Map(),
     analysis: null, player: null, toneModule: null, canPlay: true,
     play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false, undo: [],
-    timeline: null, lastPlay: null,
+    lastPlay: null,
   };
 
   // Every part sees the others' functions here, called by name at the
