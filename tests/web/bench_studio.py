@@ -1,7 +1,8 @@
 """Benchmark of the studio's page in headless Chromium: the long tasks
 (over 50 ms, as the browser reports them) while typing in a script of
 10,000 lines, the picture's redraw after the pause in typing included, and
-while opening scripts of 0.5 to 4 MB.  Printed, not asserted: the machine is
+in one of 2 MB (edited through a window), and while opening scripts of 0.5
+to 4 MB.  Printed, not asserted: the machine is
 shared.  Run by .ci/web after the browser tests."""
 
 import os
@@ -60,20 +61,8 @@ class StudioLongTasks(unittest.TestCase):
 
     def test_typing_in_ten_thousand_lines(self):
         self.load(link_for(script_of(10000)))
-        self.browser.evaluate(
-            "(() => { const t = document.getElementById('script'); t.focus();"
-            " t.setSelectionRange(t.value.length, t.value.length); })()")
         self.browser.evaluate("studio.pictured()")
-        time.sleep(1)
-        self.browser.evaluate(WATCH)
-        for key in "TONE 880 20\r":
-            code = "Enter" if key == "\r" else "Key" + key
-            for kind in ("keyDown", "keyUp"):
-                self.browser.call("Input.dispatchKeyEvent", type=kind, key=key,
-                                  text=key if kind == "keyDown" else "",
-                                  code=code, windowsVirtualKeyCode=ord(key))
-            time.sleep(0.08)
-        typing = self.settle(0.5)
+        typing = self.type_at_the_end()
         report("typing 12 keys in 10,000 lines", typing)
         # The picture is drawn a second after the last key.
         time.sleep(1.5)
@@ -83,6 +72,34 @@ class StudioLongTasks(unittest.TestCase):
         pause = self.settle(0.5)
         report("then the pause (picture drawn by %.1f s)" % drawn, pause)
         report("typing, the redraw included", typing + pause)
+
+    def type_at_the_end(self):
+        """The long tasks of 12 keys typed at the script's end (Ctrl+End
+        takes the caret there, in a long script's window too)."""
+        self.browser.evaluate("document.getElementById('script').focus()")
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="End",
+                              code="End", windowsVirtualKeyCode=35, modifiers=2)
+        time.sleep(1)
+        self.browser.evaluate(WATCH)
+        for key in "TONE 880 20\r":
+            code = "Enter" if key == "\r" else "Key" + key
+            for kind in ("keyDown", "keyUp"):
+                self.browser.call("Input.dispatchKeyEvent", type=kind, key=key,
+                                  text=key if kind == "keyDown" else "",
+                                  code=code, windowsVirtualKeyCode=ord(key))
+            time.sleep(0.08)
+        return self.settle(0.5)
+
+    def test_typing_in_two_megabytes(self):
+        self.load()
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "long.ra")
+            with open(path, "wb") as f:
+                f.write(script_of(2 * 1024 * 1024 // 11))
+            self.open_file(path)
+        report("typing 12 keys in 2 MB", self.type_at_the_end() +
+               self.settle(1))
 
     def open_file(self, path):
         document = self.browser.call("DOM.getDocument")

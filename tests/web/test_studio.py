@@ -624,35 +624,51 @@ class StudioPage(unittest.TestCase):
                               for tag, text in pictures[0]],
                              native_picture(shown, name))
 
-    def test_a_script_too_long_to_edit_is_shown_line_for_line(self):
-        # Each line read from the bytes as it comes on screen: CR LF, CR
-        # alone and LF alone each end one, and a file that is not UTF-8
-        # shows a character per byte.
-        ends = (b"\r\n", b"\r", b"\n")
+    def test_a_long_script_is_edited_through_a_window_byte_for_byte(self):
+        # The text box holds the lines around those on screen: each edit
+        # lands where it is typed, in the file's own bytes (here not UTF-8)
+        # and line ends, and every other byte is kept.
         lines = [b"TONE %d 5" % (400 + i % 300) for i in range(30000)]
-        script = b"".join(line + ends[i % 3] for i, line in enumerate(lines))
-        script += b"WAIT 1 \xe9"
+        script = b"\r".join(lines) + b"\rWAIT 1 \xe9"
         self.open()
         self.browser.evaluate(
             "(() => { const checked = studio.checked();"
             " studio.setScript(%s, 'long.ra'); return checked; })()"
             % json.dumps(list(script)))
-        expected = [line.decode() for line in lines] + ["WAIT 1 \u00e9"]
-        for scroll in (0, 10 ** 7):
-            rows = self.browser.evaluate("""(() => {
-              const viewer = document.getElementById('viewer');
-              viewer.scrollTop = %d;
-              return new Promise(r => requestAnimationFrame(() =>
-                requestAnimationFrame(() => r(Array.from(
-                  viewer.querySelectorAll('[data-display-line]'),
-                  e => [+e.dataset.displayLine, e.textContent])))));
-            })()""" % scroll)
-            self.assertGreater(len(rows), 10)
-            for number, text in rows:
-                self.assertEqual(text, expected[number])
-        self.assertEqual(rows[-1], [30000, "WAIT 1 \u00e9"])
-        self.assertTrue(self.browser.evaluate(
-            "document.getElementById('script').hidden"))
+        shown = [line.decode() for line in lines] + ["WAIT 1 \u00e9"]
+        middle = len(script) // 2
+        line = script[:middle].count(b"\r")
+        # Far down, the window moves there; the caret is put in a line.
+        window = self.browser.evaluate("""(() => {
+          const viewer = document.getElementById('viewer');
+          const box = document.getElementById('script');
+          const row = parseFloat(getComputedStyle(box).lineHeight);
+          viewer.scrollTop = %d * row;
+          return new Promise(r => requestAnimationFrame(() => {
+            const first = Math.round(parseFloat(box.style.top) / row);
+            let at = 0;
+            for (let l = first; l < %d; l++) at = box.value.indexOf('\\n', at) + 1;
+            box.focus();
+            box.setSelectionRange(at + 4, at + 4);
+            r({first, text: box.value});
+          })); })()""" % (line, line))
+        self.assertGreater(window["first"], 10000)
+        self.assertEqual(window["text"].split("\n"),
+                         shown[window["first"]:window["first"] + 1000])
+        self.key("X")
+        # Back at the top, by Ctrl+Home, and an edit there.
+        self.ctrl_key("Home", "Home", 36)
+        self.key("Y")
+        start = script.rfind(b"\r", 0, middle) + 1 + 4
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"Y" + script[:start] + b"X" + script[start:])
+
+    def key(self, text):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key=text,
+                              code="Key" + text.upper(),
+                              text=text if kind == "keyDown" else "",
+                              windowsVirtualKeyCode=ord(text.upper()))
 
     # --- layout and accessibility -----------------------------------------
 

@@ -38,7 +38,7 @@ window.StudioParts.checking = function (app) {
   }
 
   function caretLine() {
-    if (state.readOnly) return 0;
+    if (state.windowed) return app.scriptWindow.caretLine();
     const text = ui.editor.value;
     const caret = ui.editor.selectionStart;
     let line = 0;

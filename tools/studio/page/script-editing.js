@@ -9,9 +9,10 @@ window.StudioParts = window.StudioParts || {};
 window.StudioParts.editing = function (app) {
   const CheckDelayMs = 150;
   const KeepDelayMs = 400;
-  // A script longer than this is shown read-only: the browser's text box
-  // takes seconds to lay out a long one, at every key.
-  const EditableBytes = 256 * 1024;
+  // A script longer than this is edited through a window onto it
+  // (script-window.js): the browser's text box takes a tenth of a second to
+  // lay out a megabyte, at every key.
+  const WholeBytes = 256 * 1024;
   const UndoDepth = 20;
   const { ui, state, view, Bytes } = app;
 
@@ -21,25 +22,20 @@ window.StudioParts.editing = function (app) {
     const { text, mode } = Bytes.decode(bytes);
     state.mode = mode;
     state.lineEnd = Bytes.lineEndsOf(bytes);
-    state.readOnly = bytes.length > EditableBytes;
-    ui.editor.value = state.readOnly ? "" : Bytes.displayText(text);
-    view.showReadOnly(state.readOnly ? readOnlyLines(bytes, mode) : null);
-    if (state.readOnly) {
-      app.notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: it is shown " +
-        "read-only, as the editor would be slow with it. Play, Download WAV and Save work.");
+    state.windowed = bytes.length > WholeBytes;
+    app.scriptWindow.show(state.windowed ? bytes : null, mode, state.lineEnd);
+    if (!state.windowed) ui.editor.value = Bytes.displayText(text);
+    view.showWindowed(state.windowed);
+    if (state.windowed) {
+      app.notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: the editor " +
+        "holds the lines around those on screen, and Select all selects those. " +
+        "Its edits are not kept in this browser: Save them.");
     } else if (ui.notice.textContent.startsWith("This script is")) {
       app.notify("");
     }
     ui.fileName.textContent = state.name;
     state.dirty = edited;
     scriptChanged(true);
-  }
-
-  // A long script's lines for the viewer, each read from the bytes when it
-  // is drawn: the whole text would cost the page a moment to cut.
-  function readOnlyLines(bytes, mode) {
-    const starts = Bytes.lineStarts(bytes);
-    return { count: starts.length, text: (l) => Bytes.lineText(bytes, starts, l, mode) };
   }
 
   // The state before Convert, Open or an example, for Undo.
@@ -64,8 +60,8 @@ window.StudioParts.editing = function (app) {
   }
 
   function editorEdited() {
-    const text = ui.editor.value.replace(/\n/g, Bytes.lineEndText(state.lineEnd));
-    const { bytes, wide } = Bytes.encode(text, state.mode);
+    const { bytes, wide } = state.windowed ? app.scriptWindow.edited() :
+      Bytes.encode(ui.editor.value.replace(/\n/g, Bytes.lineEndText(state.lineEnd)), state.mode);
     if (wide) app.setStatus("This file is shown byte for byte: a character beyond them is written as UTF-8");
     state.bytes = bytes;
     state.lineEnd = Bytes.lineEndsOf(bytes);
@@ -99,7 +95,7 @@ window.StudioParts.editing = function (app) {
   }
 
   function displayLineCount() {
-    if (state.readOnly) return null;
+    if (state.windowed) return app.scriptWindow.lineCount();
     let count = 1;
     const text = ui.editor.value;
     for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
@@ -108,8 +104,7 @@ window.StudioParts.editing = function (app) {
 
   function scriptChanged(now) {
     showLineEnds();
-    const count = displayLineCount();
-    if (count !== null) view.setLineCount(count);
+    view.setLineCount(displayLineCount());
     const message = { kind: "script", bytes: state.bytes, name: state.name };
     if (state.analysis) state.analysis.postMessage(message);
     if (state.player && state.play) state.player.postMessage(message);

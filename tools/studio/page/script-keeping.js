@@ -28,7 +28,9 @@ window.StudioParts.keeping = function (app) {
   }
 
   function keepScript() {
-    if (state.readOnly) return; // never edited here
+    // A long script would fill local storage, and take the page a moment
+    // to write there: leaving asks first, and Save keeps it.
+    if (state.windowed) return;
     try {
       localStorage.setItem(StoreKey, JSON.stringify({ name: state.name,
         script: Bytes.toBase64Url(state.bytes), dirty: state.dirty }));

@@ -6,7 +6,7 @@
 const CacheName = "tonescript-studio";
 const PageFiles = [
   "./", "index.html", "studio.css", "studio.js", "script-bytes.js", "packed-texts.js",
-  "editor-view.js", "studio-workers.js", "script-editing.js", "check-view.js",
+  "editor-view.js", "script-window.js", "studio-workers.js", "script-editing.js", "check-view.js",
   "picture-view.js", "render-wav.js", "play-control.js", "script-files.js",
   "script-keeping.js", "studio-worker.js", "check-report.js", "player-worklet.js",
   "tonescript-studio.js", "tonescript-studio.wasm", "tonescript-tone.wasm",

@@ -37,6 +37,7 @@
   // time of the call.
   const app = {
     ui, state, view: window.EditorView(ui), Bytes: window.ScriptBytes,
+    scriptWindow: window.ScriptWindow(ui, window.ScriptBytes),
     setStatus(text) { ui.status.textContent = text; },
     notify(text) { ui.notice.textContent = text; ui.notice.hidden = !text; },
   };
@@ -66,12 +67,10 @@
   // A row tapped or clicked: the whole of what the checker says of it.
   function wireDetail() {
     for (const kind of ["keyup", "click", "focus"]) ui.editor.addEventListener(kind, app.showDetail);
-    for (const list of [ui.explanation, ui.viewer]) {
-      list.addEventListener("click", (event) => {
-        const row = event.target.closest("[data-display-line]");
-        if (row) ui.detail.textContent = app.view.detailOf(+row.dataset.displayLine);
-      });
-    }
+    ui.explanation.addEventListener("click", (event) => {
+      const row = event.target.closest("[data-display-line]");
+      if (row) ui.detail.textContent = app.view.detailOf(+row.dataset.displayLine);
+    });
   }
 
   function wire() {
