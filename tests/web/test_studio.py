@@ -12,6 +12,7 @@ tests are skipped, unless TONESCRIPT_WEB_REQUIRED is set (as .ci/web does)."""
 import base64
 import json
 import os
+import re
 import struct
 import subprocess
 import tempfile
@@ -727,6 +728,14 @@ class StudioPage(unittest.TestCase):
         self.browser.call("Emulation.clearDeviceMetricsOverride")
 
     def test_offline_once_loaded(self):
+        # Every file of the page is kept at the first visit, not only those
+        # fetched again once the service worker runs.
+        with open(os.path.join(WEB_DIR, "service-worker.js")) as f:
+            files = re.search(r"PageFiles = \[(.*?)\];", f.read(), re.S)
+        kept = re.findall(r'"([^"]+)"', files.group(1))
+        page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
+        self.assertEqual(sorted(set(os.listdir(page)) - set(kept)),
+                         ["service-worker.js"])
         self.open()
         self.assertTrue(self.browser.evaluate(
             "navigator.serviceWorker.ready.then(r => !!r.active)"))
