@@ -627,16 +627,18 @@ class StudioPage(unittest.TestCase):
 
     def test_a_long_script_is_edited_through_a_window_byte_for_byte(self):
         # The text box holds the lines around those on screen: each edit
-        # lands where it is typed, in the file's own bytes (here not UTF-8)
-        # and line ends, and every other byte is kept.
-        lines = [b"TONE %d 5" % (400 + i % 300) for i in range(30000)]
+        # lands where it is typed, in the file's own bytes and line ends,
+        # and every other byte is kept.  The file is not UTF-8 (its last
+        # byte), though its first line would read as UTF-8.
+        lines = [b"WAIT 1 \xc3\xa9"] + [b"TONE %d 5" % (400 + i % 300)
+                                        for i in range(30000)]
         script = b"\r".join(lines) + b"\rWAIT 1 \xe9"
         self.open()
         self.browser.evaluate(
             "(() => { const checked = studio.checked();"
             " studio.setScript(%s, 'long.ra'); return checked; })()"
             % json.dumps(list(script)))
-        shown = [line.decode() for line in lines] + ["WAIT 1 \u00e9"]
+        shown = [line.decode("latin-1") for line in lines] + ["WAIT 1 \u00e9"]
         middle = len(script) // 2
         line = script[:middle].count(b"\r")
         # Far down, the window moves there; the caret is put in a line.

@@ -70,15 +70,11 @@ self.ScriptBytes = (function () {
     return starts;
   }
 
-  // Line `l` of those, without its line end, read as the whole file was
-  // (`mode` of decode).
-  function lineText(bytes, starts, l, mode) {
-    const start = starts[l];
-    let end = l + 1 < starts.length ? starts[l + 1] : bytes.length;
-    if (end > start && bytes[end - 1] === 10) end--;
-    if (end > start && bytes[end - 1] === 13) end--;
-    const line = bytes.subarray(start, end);
-    return mode === "utf8" ? utf8.decode(line) : latin1(line);
+  // The text of a part of a file read as `mode` (of decode): a part of a
+  // file that is not UTF-8 may itself be valid UTF-8, and is still read a
+  // character per byte.
+  function textOf(bytes, mode) {
+    return mode === "utf8" ? utf8.decode(bytes) : latin1(bytes);
   }
 
   // The editor knows only LF: the file's line end is put back on edit.
@@ -170,6 +166,6 @@ self.ScriptBytes = (function () {
     return { bytes, name };
   }
 
-  return { decode, encode, lineEndsOf, lineStarts, lineText, displayText, lineEndText, toCrlf,
+  return { decode, encode, lineEndsOf, lineStarts, textOf, displayText, lineEndText, toCrlf,
     crc32, toBase64Url, fromBase64, linkHash, readLink };
 })();

@@ -70,7 +70,7 @@ window.ScriptWindow = function (ui, Bytes) {
     const last = Math.min(s.length, first + WindowLines) - 1;
     Object.assign(open, { first, last, from: s[first], to: textEnd(last), lines: s.length });
     const scrollTop = ui.viewer.scrollTop;
-    box.value = Bytes.displayText(Bytes.decode(open.bytes.subarray(open.from, open.to), open.mode).text);
+    box.value = Bytes.displayText(Bytes.textOf(open.bytes.subarray(open.from, open.to), open.mode));
     place();
     const kept = caret && caret.line >= first && caret.line <= last;
     open.caret = kept ? null : caret;
@@ -165,7 +165,6 @@ window.ScriptWindow = function (ui, Bytes) {
 
   return {
     show, edited,
-    isOpen: () => !!open,
     lineCount: () => open.lines,
     caretLine: () => caretPlace(true).line,
   };
