@@ -679,6 +679,7 @@ class StudioPage(unittest.TestCase):
         self.browser.set_viewport(390, 844, True)
         try:
             self.open(b"".join(b"TONE %d 5\r\n" % (400 + i) for i in range(5000)))
+            self.browser.evaluate("studio.pictured()")
             page = self.browser.evaluate("""(() => {
               const t = document.getElementById('script');
               t.scrollTop = 30000;
