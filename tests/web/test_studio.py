@@ -656,8 +656,9 @@ class StudioPage(unittest.TestCase):
             r({first, text: box.value});
           })); })()""" % (line, line))
         self.assertGreater(window["first"], 10000)
-        self.assertEqual(window["text"].split("\n"),
-                         shown[window["first"]:window["first"] + 1000])
+        held = window["text"].split("\n")
+        self.assertGreater(len(held), 100)
+        self.assertEqual(held, shown[window["first"]:window["first"] + len(held)])
         self.key("X")
         # Back at the top, by Ctrl+Home, and an edit there.
         self.ctrl_key("Home", "Home", 36)

@@ -8,8 +8,8 @@
 "use strict";
 
 window.ScriptWindow = function (ui, Bytes) {
-  const WindowLines = 1000;
-  const MarginLines = 150;
+  const WindowLines = 400;
+  const MarginLines = 100;
   const box = ui.editor;
   const home = { parent: box.parentNode, next: box.nextSibling };
   // The script shown: its bytes, how they are read, where its lines start;
