@@ -2,8 +2,8 @@
 (over 50 ms, as the browser reports them) while typing in a script of
 10,000 lines, the picture's redraw after the pause in typing included, and
 in one of 2 MB (edited through a window), and while opening scripts of 0.5
-to 4 MB.  Printed, not asserted: the machine is
-shared.  Run by .ci/web after the browser tests."""
+to 4 MB.  Printed, not asserted: the machine is shared.  Run by .ci/web
+after the browser tests."""
 
 import os
 import sys
