@@ -16,7 +16,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -187,14 +186,7 @@ def main():
     from testkit import pulse as tp
     players = [os.path.join(os.path.abspath(sys.argv[1]), "tonescript")]
     players += [os.path.abspath(p) for p in sys.argv[2:]]
-    directory = tempfile.mkdtemp(prefix="live-edges-")
-    server = tp.PulseServer(directory)
-    try:
-        server.start()
-    except tp.ServerUnavailable as reason:
-        print("no PulseAudio server: %s" % reason)
-        shutil.rmtree(directory, ignore_errors=True)
-        sys.exit(77)
+    server, directory = tp.benchmark_server("live-edges-")
     try:
         for player in players:
             report(player, tp, server, directory, player)

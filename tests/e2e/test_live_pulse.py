@@ -147,6 +147,9 @@ class LivePulseTest(LiveServerCase):
                 samples, origin = recording.stop()
         finally:
             tp.stop_process(player)
+        # The line for a player that never sounded is not said for a
+        # server that went away for a while.
+        self.assertEqual(player.stderr.read(), b"")
         analysis = tp.ToneAnalysis(samples)
         self.assertIsNotNone(analysis.onset, "silent after the restart")
         heard_after = origin + analysis.onset / tp.RATE - back

@@ -79,19 +79,24 @@ def _state(pid):
         return None
 
 
+def system_shows_waits():
+    """Whether /proc/PID/wchan names where a task sleeps on this system."""
+    global _names_shown
+    if _names_shown is None:
+        _names_shown = _system_shows_names()
+    return _names_shown
+
+
 def sleeps_in(pid, kinds):
     """True when the main thread of process `pid` sleeps in a kernel
     function whose name holds one of `kinds`.  Where the system hides the
     names, a sleep that is still there after 0.3 s counts: the best a test
     can do there."""
-    global _names_shown
-    if _names_shown is None:
-        _names_shown = _system_shows_names()
-    if not _names_shown:
+    if not system_shows_waits():
         time.sleep(0.3)
     if _state(pid) not in ("S", "D"):
         return False
-    if not _names_shown:
+    if not system_shows_waits():
         return True
     name = _wchan("/proc/%d/wchan" % pid)
     return any(kind in name for kind in kinds)

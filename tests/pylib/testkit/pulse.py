@@ -19,7 +19,8 @@ from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 
 __all__ = ["RATE", "SINK", "PLAYER", "ordinary_user_unavailable", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
            "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
-           "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process"]
+           "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process",
+           "benchmark_server"]
 
 RATE = PLAYER_RATE
 SINK = "tst"
@@ -172,6 +173,22 @@ class MonitorRecording:
             estimate = arrival - received / 2 / RATE
             origin = estimate if origin is None else min(origin, estimate)
         return samples, origin
+
+
+def benchmark_server(prefix):
+    """(a started server, its new folder) for a benchmark; where no server
+    can run, says why and exits with status 77."""
+    import sys
+    import tempfile
+    directory = tempfile.mkdtemp(prefix=prefix)
+    server = PulseServer(directory)
+    try:
+        server.start()
+    except ServerUnavailable as reason:
+        print("no PulseAudio server: %s" % reason)
+        shutil.rmtree(directory, ignore_errors=True)
+        sys.exit(77)
+    return server, directory
 
 
 # An ordinary user: the player's threads then run without SCHED_FIFO or a

@@ -167,6 +167,9 @@ void RunOutput() {
       guard.unlock();
       const SoundOutput* opened = Open();
       if (opened == nullptr) TellNothingSounds();
+      // The line is for a player that never sounded, not for one whose
+      // server went away for a while.
+      told |= opened != nullptr;
       guard.lock();
       output.store(opened);
       attempted = true;
