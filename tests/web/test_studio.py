@@ -546,7 +546,31 @@ class StudioPage(unittest.TestCase):
                 self.assertEqual(self.browser.evaluate("studio.bytes()"), edited)
                 self.assertIn(b"TONE 880 5\r\n", bytes(edited))
 
-    def test_text_beyond_ascii_is_saved_as_utf8(self):
+    def test_an_edit_keeps_every_byte_it_does_not_touch(self):
+        # Line ends of each kind, a UTF-8 mark and a character of two
+        # UTF-16 units stay as they are around what is typed.
+        script = ("\ufeffTONE 440 5\r\nWAIT 1\nTONE 880 5\rWAIT 2 \U0001f3b5"
+                  "\r\nTONE 660 5").encode()
+        self.open()
+        self.set_script(script)
+        self.browser.evaluate("""(() => {
+          const t = document.getElementById('script');
+          t.focus(); t.setSelectionRange(%d, %d); })()""" % (
+            len("TONE 440 5\nWAIT 1"), len("TONE 440 5\nWAIT 1")))
+        self.browser.call("Input.insertText", text="0\n")
+        self.type_text("\nX")
+        # One note for another of the same first unit.
+        self.browser.evaluate("""(() => {
+          const t = document.getElementById('script');
+          const at = t.value.indexOf('\\u{1f3b5}');
+          t.focus(); t.setSelectionRange(at, at + 2); })()""")
+        self.browser.call("Input.insertText", text="\U0001f3b6")
+        at = script.index(b"\nTONE 880")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         (script[:at] + b"0\r\n" + script[at:] + b"\r\nX")
+                         .replace("\U0001f3b5".encode(), "\U0001f3b6".encode()))
+
+
         self.open()
         self.set_script(b"")
         self.type_text("TONE 440 5 é€\n")

@@ -77,6 +77,57 @@ self.ScriptBytes = (function () {
     return mode === "utf8" ? utf8.decode(bytes) : latin1(bytes);
   }
 
+  // The bytes of an edit of `bytes` from the editor's text `before` to
+  // `after`: only what was typed between what the two have in common is
+  // written (its new lines as `lineEnd` says), so that every other byte
+  // stays as it was, each line end and a UTF-8 mark at the start included.
+  function edit(bytes, before, after, mode, lineEnd) {
+    const [start, end] = changedSpan(before, after);
+    const [from, to] = byteOffsets(bytes, mode, start, before.length - end);
+    const typed = encode(after.slice(start, after.length - end).replace(/\n/g, lineEndText(lineEnd)), mode);
+    const out = new Uint8Array(from + typed.bytes.length + bytes.length - to);
+    out.set(bytes.subarray(0, from));
+    out.set(typed.bytes, from);
+    out.set(bytes.subarray(to), from + typed.bytes.length);
+    return { bytes: out, wide: typed.wide };
+  }
+
+  // How many UTF-16 units the texts share at their start and at their end,
+  // never cutting a character of two.
+  function changedSpan(before, after) {
+    const most = Math.min(before.length, after.length);
+    let start = 0, end = 0;
+    while (start < most && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+    while (end < most - start &&
+      before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+    const high = (code) => code >= 0xd800 && code < 0xdc00;
+    const low = (code) => code >= 0xdc00 && code < 0xe000;
+    if (start > 0 && high(before.charCodeAt(start - 1))) start--;
+    if (end > 0 && low(before.charCodeAt(before.length - end))) end--;
+    return [start, end];
+  }
+
+  // Where the editor's text offsets `first` and `second` fall in the bytes
+  // it shows: CR LF is one character, a UTF-8 sequence one or two, and the
+  // decoder drops a UTF-8 mark at the start.
+  function byteOffsets(bytes, mode, first, second) {
+    const utf8Mode = mode === "utf8";
+    let at = utf8Mode && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+    let char = 0;
+    const offsets = [];
+    for (const wanted of [first, second]) {
+      while (char < wanted && at < bytes.length) {
+        const byte = bytes[at];
+        const size = byte === 13 && bytes[at + 1] === 10 ? 2 : !utf8Mode || byte < 0x80 ? 1 :
+          byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+        at += size;
+        char += utf8Mode && size === 4 ? 2 : 1;
+      }
+      offsets.push(at);
+    }
+    return offsets;
+  }
+
   // The editor knows only LF: the file's line end is put back on edit.
   function displayText(text) {
     return text.replace(/\r\n|\r/g, "\n");
@@ -166,6 +217,6 @@ self.ScriptBytes = (function () {
     return { bytes, name };
   }
 
-  return { decode, encode, lineEndsOf, lineStarts, textOf, displayText, lineEndText, toCrlf,
+  return { decode, encode, lineEndsOf, lineStarts, textOf, edit, displayText, lineEndText, toCrlf,
     crc32, toBase64Url, fromBase64, linkHash, readLink };
 })();

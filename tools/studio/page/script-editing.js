@@ -24,7 +24,10 @@ window.StudioParts.editing = function (app) {
     state.lineEnd = Bytes.lineEndsOf(bytes);
     state.windowed = bytes.length > WholeBytes;
     app.scriptWindow.show(state.windowed ? bytes : null, mode, state.lineEnd);
-    if (!state.windowed) ui.editor.value = Bytes.displayText(text);
+    if (!state.windowed) {
+      ui.editor.value = Bytes.displayText(text);
+      state.text = ui.editor.value; // the text box's own reading of it
+    }
     view.showWindowed(state.windowed);
     if (state.windowed) {
       app.notify("This script is " + (bytes.length / 1048576).toFixed(1) + " MB: the editor " +
@@ -61,7 +64,8 @@ window.StudioParts.editing = function (app) {
 
   function editorEdited() {
     const { bytes, wide } = state.windowed ? app.scriptWindow.edited() :
-      Bytes.encode(ui.editor.value.replace(/\n/g, Bytes.lineEndText(state.lineEnd)), state.mode);
+      Bytes.edit(state.bytes, state.text, ui.editor.value, state.mode, state.lineEnd);
+    state.text = ui.editor.value;
     if (wide) app.setStatus("This file is shown byte for byte: a character beyond them is written as UTF-8");
     state.bytes = bytes;
     state.lineEnd = Bytes.lineEndsOf(bytes);

@@ -71,6 +71,7 @@ window.ScriptWindow = function (ui, Bytes) {
     Object.assign(open, { first, last, from: s[first], to: textEnd(last), lines: s.length });
     const scrollTop = ui.viewer.scrollTop;
     box.value = Bytes.displayText(Bytes.textOf(open.bytes.subarray(open.from, open.to), open.mode));
+    open.text = box.value;
     place();
     const kept = caret && caret.line >= first && caret.line <= last;
     open.caret = kept ? null : caret;
@@ -108,12 +109,14 @@ window.ScriptWindow = function (ui, Bytes) {
     box.setSelectionRange(offset, offset);
   }
 
-  // After an input in the box: the script's new bytes, and whether a
-  // character beyond the file's bytes was written as UTF-8.
+  // After an input in the box: the script's new bytes (the window's edited
+  // as ScriptBytes.edit does), and whether a character beyond the file's
+  // bytes was written as UTF-8.
   function edited() {
-    const text = box.value.replace(/\n/g, Bytes.lineEndText(open.lineEnd));
-    const { bytes: middle, wide } = Bytes.encode(text, open.mode);
     const old = open.bytes;
+    const { bytes: middle, wide } = Bytes.edit(old.subarray(open.from, open.to), open.text,
+      box.value, open.mode, open.lineEnd);
+    open.text = box.value;
     const bytes = new Uint8Array(open.from + middle.length + old.length - open.to);
     bytes.set(old.subarray(0, open.from));
     bytes.set(middle, open.from);
