@@ -3,15 +3,21 @@
 builds side by side: process start (`--version`, median of 200, beside
 sox), the shared libraries loaded at start and while it plays on a sound
 server, the SIGTERM sent 1 and 3 ms after exec (how many of 10 end with the
-break's 255), and through ALSA's `pulse` route into a private server (the
-player's own connection pointed nowhere): first sound (median and worst of
-9), the worst line-length error of the first two passes, and the stop
+break's 255), the first sound on the server beside sox's (median and range
+of 25, each player and sox in turn), and through ALSA's `pulse` route into
+a private server (the player's own connection pointed nowhere): first
+sound (median and range of 9), the worst line-length error of the first
+two passes, and the stop
 file's extra beyond a PC's line boundary (median and worst of 6), also
 with the stop file and ESC aimed at the moments between the player's look
 and the sound reaching the line's start.
 
 Usage: outputs.py BUILD_DIR [BUILD_DIR...]   (prints a table; the ALSA
 figures are left out where no PulseAudio server can run)
+
+The first sound is read off the sink's monitor: a sample's place in the
+recording is when the sink rendered it, some milliseconds before it would
+play, so a figure near 0 (or below) says the sound came at once.
 """
 
 import os
@@ -84,8 +90,58 @@ def early_sigterms(player, directory, delay):
     return ended
 
 
+def sox_command(seconds):
+    return ["sox", "-q", "-n", "-t", "pulseaudio", tp.SINK, "synth",
+            str(seconds), "square", "440", "vol", "0.25"]
+
+
+def first_sound(server, directory, command):
+    """Ms from the start of `command` to the first sound heard on the
+    server's sink, or None when nothing was heard."""
+    with open(os.path.join(directory, "play.ra"), "wb") as f:
+        f.write(tp.crlf("TONE 440 100"))
+    recording = tp.MonitorRecording(server.env)
+    recording.start()
+    process = None
+    try:
+        time.sleep(0.2)
+        env = dict(server.env)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        began = time.monotonic()
+        process = subprocess.Popen(command, cwd=directory, env=env,
+                                   stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+    finally:
+        tp.stop_process(process)
+        samples, origin = recording.stop()
+    onset = tp.ToneAnalysis(samples).onset
+    return None if onset is None else (origin + onset / tp.RATE - began) * 1000
+
+
+def first_sounds(server, directory, commands, runs=25):
+    """The first sounds of each of `commands`, taken in turn `runs` times."""
+    firsts = [[] for _ in commands]
+    for _ in range(runs):
+        for heard, command in zip(firsts, commands):
+            ms = first_sound(server, directory, command)
+            if ms is not None:
+                heard.append(ms)
+    return firsts
+
+
+def median_range(figures):
+    if not figures:
+        return "silent"
+    return "%.1f (%.1f-%.1f) ms" % (statistics.median(figures),
+                                    min(figures), max(figures))
+
+
 def through_alsa(player, directory, server, runs=9):
     firsts, worst = [], 0.0
+    # The recording runs the player of the build named here.
+    os.environ["TONESCRIPT_BUILD"] = os.path.dirname(player)
     for _ in range(runs):
         samples, origin, started = tp.play_and_record(
             directory, server, tp.PASS_SCRIPT, 1.2,
@@ -156,11 +212,20 @@ def main():
             print("%-44s %17.2f ms" % ("sox --version, median",
                                        start_ms([sox, "--version"])))
         if server is not None:
+            commands = [[p, "play.ra"] for p in players]
+            sox = shutil.which("sox")
+            if sox:
+                commands.append(sox_command(1))
+            firsts = first_sounds(server, directory, commands)
+            print("%-44s" % "first sound on the server, median (range)" +
+                  "".join("%24s" % median_range(f)
+                          for f in firsts[:len(players)]))
+            if sox:
+                print("%-44s%24s" % ("sox: first sound on the server",
+                                     median_range(firsts[-1])))
             figures = [through_alsa(p, directory, server) for p in players]
-            print("%-44s" % "through ALSA: first sound, median / max" +
-                  "".join("%18s" % ("%.0f / %.0f ms" % (
-                      statistics.median(f), max(f)) if f else "silent")
-                      for f, _ in figures))
+            print("%-44s" % "through ALSA: first sound, median (range)" +
+                  "".join("%24s" % median_range(f) for f, _ in figures))
             print("%-44s" % "through ALSA: first lines, worst error" +
                   "".join("%18s" % ("%.2f ms" % w) for _, w in figures))
             for line_ms in (10, 300):

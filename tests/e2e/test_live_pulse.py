@@ -101,7 +101,10 @@ class LivePulseTest(LiveServerCase):
         analysis = tp.ToneAnalysis(samples)
         self.assertIsNotNone(analysis.onset, "nothing was heard")
         first = origin + analysis.onset / tp.RATE - started
-        self.assertGreater(first, 0.0)
+        # The recording places a sample where the sink rendered it, up to
+        # a render period (10 ms here) before it plays: a sound that comes
+        # at once can read a few milliseconds before the start.
+        self.assertGreater(first, -0.02)
         self.assertLess(first, 0.5)
         self.assert_passes(analysis, tones, 2)
 

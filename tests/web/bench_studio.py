@@ -1,7 +1,9 @@
 """Benchmark of the studio's page in headless Chromium: the long tasks
 (over 50 ms, as the browser reports them) while typing in a script of
-10,000 lines and while opening one of 2 MB.  Printed, not asserted: the
-machine is shared.  Run by .ci/web after the browser tests."""
+10,000 lines, the picture's redraw after the pause in typing included, and
+in one of 2 MB (edited through a window), and while opening scripts of 0.5
+to 4 MB.  Printed, not asserted: the machine is shared.  Run by .ci/web
+after the browser tests."""
 
 import os
 import sys
@@ -46,17 +48,39 @@ class StudioLongTasks(unittest.TestCase):
         cls.browser.__exit__(None, None, None)
         cls.server.__exit__(None, None, None)
 
+    def load(self, hash=""):
+        """The page afresh: a link to the page open already would only
+        change its script."""
+        self.browser.navigate("about:blank")
+        self.browser.navigate(self.server.url() + hash)
+        self.browser.evaluate("studio.ready")
+
     def settle(self, seconds):
         time.sleep(seconds)
         return self.browser.evaluate("longTasks.splice(0)")
 
     def test_typing_in_ten_thousand_lines(self):
-        self.browser.navigate(self.server.url() + link_for(script_of(10000)))
-        self.browser.evaluate("studio.ready")
-        self.browser.evaluate(
-            "(() => { const t = document.getElementById('script'); t.focus();"
-            " t.setSelectionRange(t.value.length, t.value.length); })()")
-        self.settle(1)
+        self.load(link_for(script_of(10000)))
+        self.browser.evaluate("studio.pictured()")
+        typing = self.type_at_the_end()
+        report("typing 12 keys in 10,000 lines", typing)
+        # The picture is drawn a second after the last key.
+        time.sleep(1.5)
+        started = time.time()
+        self.browser.evaluate("studio.pictured()")
+        drawn = time.time() - started + 1.5
+        pause = self.settle(0.5)
+        report("then the pause (picture drawn by %.1f s)" % drawn, pause)
+        report("typing, the redraw included", typing + pause)
+
+    def type_at_the_end(self):
+        """The long tasks of 12 keys typed at the script's end (Ctrl+End
+        takes the caret there, in a long script's window too)."""
+        self.browser.evaluate("document.getElementById('script').focus()")
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="End",
+                              code="End", windowsVirtualKeyCode=35, modifiers=2)
+        time.sleep(1)
         self.browser.evaluate(WATCH)
         for key in "TONE 880 20\r":
             code = "Enter" if key == "\r" else "Key" + key
@@ -65,27 +89,41 @@ class StudioLongTasks(unittest.TestCase):
                                   text=key if kind == "keyDown" else "",
                                   code=code, windowsVirtualKeyCode=ord(key))
             time.sleep(0.08)
-        report("typing 12 keys in 10,000 lines", self.settle(0.5))
-        report("then the pause (picture redrawn)", self.settle(2))
+        return self.settle(0.5)
 
-    def test_opening_two_megabytes(self):
-        self.browser.navigate(self.server.url())
-        self.browser.evaluate("studio.ready")
+    def test_typing_in_two_megabytes(self):
+        self.load()
         with tempfile.TemporaryDirectory() as scratch:
-            path = os.path.join(scratch, "two-mb.ra")
+            path = os.path.join(scratch, "long.ra")
             with open(path, "wb") as f:
                 f.write(script_of(2 * 1024 * 1024 // 11))
-            self.browser.evaluate(WATCH)
-            document = self.browser.call("DOM.getDocument")
-            picker = self.browser.call("DOM.querySelector",
-                                       nodeId=document["root"]["nodeId"],
-                                       selector="#file-picker")
-            started = time.time()
-            self.browser.call("DOM.setFileInputFiles", files=[path],
-                              nodeId=picker["nodeId"])
-            self.browser.evaluate("studio.checked()")
-            shown = time.time() - started
-        report("opening 2 MB (explained in %.1f s)" % shown, self.settle(2))
+            self.open_file(path)
+        report("typing 12 keys in 2 MB", self.type_at_the_end() +
+               self.settle(1))
+
+    def open_file(self, path):
+        document = self.browser.call("DOM.getDocument")
+        picker = self.browser.call("DOM.querySelector",
+                                   nodeId=document["root"]["nodeId"],
+                                   selector="#file-picker")
+        self.browser.call("DOM.setFileInputFiles", files=[path],
+                          nodeId=picker["nodeId"])
+        self.browser.evaluate("studio.checked()")
+
+    def test_opening_half_a_megabyte_to_four(self):
+        for megabytes in (0.5, 1, 2, 4):
+            self.load()
+            with tempfile.TemporaryDirectory() as scratch:
+                path = os.path.join(scratch, "long.ra")
+                with open(path, "wb") as f:
+                    f.write(script_of(int(megabytes * 1024 * 1024) // 11))
+                self.browser.evaluate(WATCH)
+                started = time.time()
+                self.open_file(path)
+                shown = time.time() - started
+                self.browser.evaluate("studio.pictured()")
+            report("opening %g MB (explained in %.1f s)" % (megabytes, shown),
+                   self.settle(1))
 
 
 if __name__ == "__main__":

@@ -12,18 +12,20 @@ tests are skipped, unless TONESCRIPT_WEB_REQUIRED is set (as .ci/web does)."""
 import base64
 import json
 import os
+import re
 import struct
 import subprocess
 import tempfile
 import time
 import unittest
 import zlib
+from xml.etree import ElementTree
 
 from studio_browser import StudioBrowser
 from testkit.analysis import ToneAnalysis
 from testkit.browser import WEB_DIR, PageServer, chromium_path, web_build_present
 from testkit.midi import MIDIFile, midi_bytes
-from testkit.paths import IMPORT, RENDER, SOURCE_ROOT
+from testkit.paths import CHECK, IMPORT, RENDER, SOURCE_ROOT
 from testkit.recordings import read_wave
 from testkit.scripts import crlf, heard_hz
 
@@ -39,6 +41,8 @@ def missing():
         return "no tonescript-render at " + RENDER
     if not os.path.exists(IMPORT):
         return "no tonescript-import at " + IMPORT
+    if not os.path.exists(CHECK):
+        return "no tonescript-check at " + CHECK
     return None
 
 
@@ -85,6 +89,28 @@ def native_import(melody):
             return None
         with open(out, "rb") as f:
             return f.read()
+
+
+def native_picture(script, name):
+    """The elements of tonescript-check --svg's picture of `script`, saved
+    as `name`: each one's tag, and the words of a tooltip or a text."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, name)
+        with open(path, "wb") as f:
+            f.write(script)
+        svg = subprocess.run([CHECK, "--svg", "-", name], cwd=scratch,
+                             capture_output=True, timeout=60).stdout
+    return [element_words(e.tag.split("}")[-1], e.text)
+            for e in ElementTree.fromstring(svg).iter()][1:]
+
+
+def element_words(tag, text):
+    return tag + ":" + (text or "" if tag in ("title", "text") else "")
+
+
+PICTURE_ELEMENTS = """Array.from(document.querySelectorAll('#picture svg'), svg =>
+  Array.from(svg.querySelectorAll('*'), e => [e.tagName,
+    e.firstChild && e.firstChild.nodeType === 3 ? e.firstChild.data : '']))"""
 
 
 def pcm16(sample):
@@ -520,7 +546,31 @@ class StudioPage(unittest.TestCase):
                 self.assertEqual(self.browser.evaluate("studio.bytes()"), edited)
                 self.assertIn(b"TONE 880 5\r\n", bytes(edited))
 
-    def test_text_beyond_ascii_is_saved_as_utf8(self):
+    def test_an_edit_keeps_every_byte_it_does_not_touch(self):
+        # Line ends of each kind, a UTF-8 mark and a character of two
+        # UTF-16 units stay as they are around what is typed.
+        script = ("\ufeffTONE 440 5\r\nWAIT 1\nTONE 880 5\rWAIT 2 \U0001f3b5"
+                  "\r\nTONE 660 5").encode()
+        self.open()
+        self.set_script(script)
+        self.browser.evaluate("""(() => {
+          const t = document.getElementById('script');
+          t.focus(); t.setSelectionRange(%d, %d); })()""" % (
+            len("TONE 440 5\nWAIT 1"), len("TONE 440 5\nWAIT 1")))
+        self.browser.call("Input.insertText", text="0\n")
+        self.type_text("\nX")
+        # One note for another of the same first unit.
+        self.browser.evaluate("""(() => {
+          const t = document.getElementById('script');
+          const at = t.value.indexOf('\\u{1f3b5}');
+          t.focus(); t.setSelectionRange(at, at + 2); })()""")
+        self.browser.call("Input.insertText", text="\U0001f3b6")
+        at = script.index(b"\nTONE 880")
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         (script[:at] + b"0\r\n" + script[at:] + b"\r\nX")
+                         .replace("\U0001f3b5".encode(), "\U0001f3b6".encode()))
+
+
         self.open()
         self.set_script(b"")
         self.type_text("TONE 440 5 é€\n")
@@ -577,12 +627,84 @@ class StudioPage(unittest.TestCase):
             self.browser.call("Page.removeScriptToEvaluateOnNewDocument",
                               identifier=added["identifier"])
 
+    # --- long scripts -----------------------------------------------------
+
+    def test_a_long_scripts_picture_is_the_checkers_and_replaces_the_last(self):
+        # Drawn a part per frame: no element lost or doubled where the parts
+        # meet, and the picture it replaces taken away.
+        script = b"".join(b"TONE %d 5\r\n" % (400 + i % 300)
+                          for i in range(3000)) + b"TONE 880\r\nWAIT 7\r\n"
+        short = crlf("TONE 440 50", "WAIT 10")
+        self.open(script)
+        for shown, name in ((script, "shared.ra"), (short, "test.ra")):
+            if shown is short:
+                self.browser.evaluate(
+                    "(() => { const checked = studio.checked();"
+                    " studio.setScript(%s, 'test.ra'); return checked; })()"
+                    % json.dumps(list(short)))
+            self.browser.evaluate("studio.pictured()")
+            pictures = self.browser.evaluate(PICTURE_ELEMENTS)
+            self.assertEqual(len(pictures), 1)
+            self.assertEqual([element_words(tag.lower(), text)
+                              for tag, text in pictures[0]],
+                             native_picture(shown, name))
+
+    def test_a_long_script_is_edited_through_a_window_byte_for_byte(self):
+        # The text box holds the lines around those on screen: each edit
+        # lands where it is typed, in the file's own bytes and line ends,
+        # and every other byte is kept.  The file is not UTF-8 (its last
+        # byte), though its first line would read as UTF-8.
+        lines = [b"WAIT 1 \xc3\xa9"] + [b"TONE %d 5" % (400 + i % 300)
+                                        for i in range(30000)]
+        script = b"\r".join(lines) + b"\rWAIT 1 \xe9"
+        self.open()
+        self.browser.evaluate(
+            "(() => { const checked = studio.checked();"
+            " studio.setScript(%s, 'long.ra'); return checked; })()"
+            % json.dumps(list(script)))
+        shown = [line.decode("latin-1") for line in lines] + ["WAIT 1 \u00e9"]
+        middle = len(script) // 2
+        line = script[:middle].count(b"\r")
+        # Far down, the window moves there; the caret is put in a line.
+        window = self.browser.evaluate("""(() => {
+          const viewer = document.getElementById('viewer');
+          const box = document.getElementById('script');
+          const row = parseFloat(getComputedStyle(box).lineHeight);
+          viewer.scrollTop = %d * row;
+          return new Promise(r => requestAnimationFrame(() => {
+            const first = Math.round(parseFloat(box.style.top) / row);
+            let at = 0;
+            for (let l = first; l < %d; l++) at = box.value.indexOf('\\n', at) + 1;
+            box.focus();
+            box.setSelectionRange(at + 4, at + 4);
+            r({first, text: box.value});
+          })); })()""" % (line, line))
+        self.assertGreater(window["first"], 10000)
+        held = window["text"].split("\n")
+        self.assertGreater(len(held), 100)
+        self.assertEqual(held, shown[window["first"]:window["first"] + len(held)])
+        self.key("X")
+        # Back at the top, by Ctrl+Home, and an edit there.
+        self.ctrl_key("Home", "Home", 36)
+        self.key("Y")
+        start = script.rfind(b"\r", 0, middle) + 1 + 4
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                         b"Y" + script[:start] + b"X" + script[start:])
+
+    def key(self, text):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key=text,
+                              code="Key" + text.upper(),
+                              text=text if kind == "keyDown" else "",
+                              windowsVirtualKeyCode=ord(text.upper()))
+
     # --- layout and accessibility -----------------------------------------
 
     def test_phone_layout_holds_a_long_script(self):
         self.browser.set_viewport(390, 844, True)
         try:
             self.open(b"".join(b"TONE %d 5\r\n" % (400 + i) for i in range(5000)))
+            self.browser.evaluate("studio.pictured()")
             page = self.browser.evaluate("""(() => {
               const t = document.getElementById('script');
               t.scrollTop = 30000;
@@ -634,6 +756,14 @@ class StudioPage(unittest.TestCase):
         self.browser.call("Emulation.clearDeviceMetricsOverride")
 
     def test_offline_once_loaded(self):
+        # Every file of the page is kept at the first visit, not only those
+        # fetched again once the service worker runs.
+        with open(os.path.join(WEB_DIR, "service-worker.js")) as f:
+            files = re.search(r"PageFiles = \[(.*?)\];", f.read(), re.S)
+        kept = re.findall(r'"([^"]+)"', files.group(1))
+        page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
+        self.assertEqual(sorted(set(os.listdir(page)) - set(kept)),
+                         ["service-worker.js"])
         self.open()
         self.assertTrue(self.browser.evaluate(
             "navigator.serviceWorker.ready.then(r => !!r.active)"))

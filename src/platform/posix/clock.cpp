@@ -61,7 +61,7 @@ void PlatformWaitMilliseconds(uint16_t milliseconds) {
     lastService = now;
   }
   int64_t start = posix::CurrentChainStart();
-  if (milliseconds > 0) posix::SpeakerTimeMoves(start);
+  if (milliseconds > 0) start = posix::SpeakerTimeMoves(start);
   int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
   int64_t look = milliseconds > 0 ? posix::LateStopLook(start, deadline) : 0;
   for (bool first = true; look != 0 && look < deadline; first = false) {

@@ -21,8 +21,11 @@ void ResumeSpeakerAfterSuspend();
 
 // Called in the player's thread when a line that takes time starts, at
 // wait chain position `time`: a change of pitch made since sounds from
-// there (lines that take no time fall on one moment).
-void SpeakerTimeMoves(int64_t time);
+// there (lines that take no time fall on one moment).  Gives where the
+// line starts: `time`, or earlier for the script's first line where the
+// speaker's sound starts with it (the player then runs through what lies
+// before now at once, as far ahead of the sound as ever).
+int64_t SpeakerTimeMoves(int64_t time);
 
 // Called in the player's thread when a wait is about to sleep: the script
 // has caught up with the clock, so everything up to now has been played

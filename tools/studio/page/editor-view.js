@@ -16,13 +16,11 @@ window.EditorView = function (ui) {
   let current = -1;
   let frame = 0;
   let drawn = "";
-  // The textarea, or for a script too long to edit, the viewer.
+  // The textarea, or for a long script, the scroller of its window
+  // (script-window.js).
   let scroller = ui.editor;
-  let viewerLines = null;
-  const viewerRows = document.createElement("div");
-  viewerRows.className = "viewer-rows";
   const viewerSpacer = document.createElement("div");
-  ui.viewer.append(viewerSpacer, viewerRows);
+  ui.viewer.append(viewerSpacer);
 
   const gutterRows = document.createElement("div");
   gutterRows.className = "gutter-rows";
@@ -41,18 +39,17 @@ window.EditorView = function (ui) {
 
   function setLineCount(count) {
     lineCount = Math.max(1, count);
+    // Room for the longest number.
+    ui.gutter.style.minWidth = "calc(" + (String(lineCount).length + 1) + "ch + 1rem)";
     spacer.style.height = (lineCount + 2) * rowStep() + 2 * paddingTop + "px";
-    viewerSpacer.style.height = lineCount * rowHeight + "px";
+    viewerSpacer.style.height = lineCount * rowHeight + 2 * paddingTop + "px";
     schedule();
   }
 
   function setReport(compactReport) {
     report = compactReport;
     recordCount = report.displayLines.length;
-    rowOfLine = new Int32Array(report.displayLineCount).fill(-1);
-    report.displayLines.forEach((displayLine, i) => {
-      if (rowOfLine[displayLine] < 0) rowOfLine[displayLine] = i;
-    });
+    rowOfLine = report.rowOfLine;
     drawn = "";
     schedule();
   }
@@ -60,7 +57,7 @@ window.EditorView = function (ui) {
   // The fields of report line `i`.
   function fieldsOf(i) {
     const [line, cut, heard, wait, description, warnings, details] =
-      report.records.slice(report.recordStarts[i], report.recordStarts[i + 1]).split(Field);
+      PackedTexts.text(report.records, i).split(Field);
     return { line, cut, heard, wait, description,
       warnings: warnings ? warnings.split(Field2) : [],
       details: details ? details.split(Field2) : [] };
@@ -121,34 +118,17 @@ window.EditorView = function (ui) {
     return sideBySide() ? rowHeight : 2 * rowHeight;
   }
 
-  // Shows `lines` (the script's lines as text) read-only, or the editor
-  // again for null.
-  function showReadOnly(lines) {
-    viewerLines = lines;
-    scroller = lines ? ui.viewer : ui.editor;
-    ui.viewer.hidden = !lines;
-    ui.editor.hidden = !!lines;
-    viewerRows.textContent = "";
+  // The lines are scrolled by the long script's scroller, or by the
+  // textarea.
+  function showWindowed(windowed) {
+    scroller = windowed ? ui.viewer : ui.editor;
     drawn = "";
-    setLineCount(lines ? lines.length : lineCount);
-  }
-
-  function drawViewer(first, last) {
-    const fragment = document.createDocumentFragment();
-    for (let l = first; l <= last; l++) {
-      const line = document.createElement("div");
-      line.textContent = viewerLines[l];
-      line.dataset.displayLine = l;
-      fragment.append(line);
-    }
-    viewerRows.replaceChildren(fragment);
-    viewerRows.style.transform = "translateY(" + first * rowHeight + "px)";
+    schedule();
   }
 
   function drawGutter() {
     const scrollTop = scroller.scrollTop;
     const [first, last] = visibleRange(scrollTop, scroller.clientHeight);
-    if (viewerLines) drawViewer(first, last);
     gutterRows.textContent = "";
     const fragment = document.createDocumentFragment();
     for (let l = first; l <= last; l++) {
@@ -204,6 +184,6 @@ window.EditorView = function (ui) {
   window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
   measure();
 
-  return { setLineCount, setReport, setCurrent, detailOf, draw, showReadOnly,
+  return { setLineCount, setReport, setCurrent, detailOf, draw, showWindowed,
     rowHeight: () => rowHeight };
 };

@@ -4,7 +4,7 @@
 // character per byte, so that every byte survives an edit.
 "use strict";
 
-window.ScriptBytes = (function () {
+self.ScriptBytes = (function () {
   const utf8 = new TextDecoder("utf-8", { fatal: true });
   const encoder = new TextEncoder();
 
@@ -57,6 +57,75 @@ window.ScriptBytes = (function () {
     if (kinds === 0) return "none";
     if (kinds > 1) return lf > 0 ? "mixed-lf" : "mixed";
     return crlf ? "crlf" : lf ? "lf" : "cr";
+  }
+
+  // Where each line the editor shows starts: after each CR LF, CR alone
+  // and LF alone, as the editor breaks lines.
+  function lineStarts(bytes) {
+    let count = 1;
+    const ends = (i) => bytes[i] === 10 || (bytes[i] === 13 && bytes[i + 1] !== 10);
+    for (let i = 0; i < bytes.length; i++) if (ends(i)) count++;
+    const starts = new Int32Array(count);
+    for (let i = 0, n = 1; i < bytes.length; i++) if (ends(i)) starts[n++] = i + 1;
+    return starts;
+  }
+
+  // The text of a part of a file read as `mode` (of decode): a part of a
+  // file that is not UTF-8 may itself be valid UTF-8, and is still read a
+  // character per byte.
+  function textOf(bytes, mode) {
+    return mode === "utf8" ? utf8.decode(bytes) : latin1(bytes);
+  }
+
+  // The bytes of an edit of `bytes` from the editor's text `before` to
+  // `after`: only what was typed between what the two have in common is
+  // written (its new lines as `lineEnd` says), so that every other byte
+  // stays as it was, each line end and a UTF-8 mark at the start included.
+  function edit(bytes, before, after, mode, lineEnd) {
+    const [start, end] = changedSpan(before, after);
+    const [from, to] = byteOffsets(bytes, mode, start, before.length - end);
+    const typed = encode(after.slice(start, after.length - end).replace(/\n/g, lineEndText(lineEnd)), mode);
+    const out = new Uint8Array(from + typed.bytes.length + bytes.length - to);
+    out.set(bytes.subarray(0, from));
+    out.set(typed.bytes, from);
+    out.set(bytes.subarray(to), from + typed.bytes.length);
+    return { bytes: out, wide: typed.wide };
+  }
+
+  // How many UTF-16 units the texts share at their start and at their end,
+  // never cutting a character of two.
+  function changedSpan(before, after) {
+    const most = Math.min(before.length, after.length);
+    let start = 0, end = 0;
+    while (start < most && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+    while (end < most - start &&
+      before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+    const high = (code) => code >= 0xd800 && code < 0xdc00;
+    const low = (code) => code >= 0xdc00 && code < 0xe000;
+    if (start > 0 && high(before.charCodeAt(start - 1))) start--;
+    if (end > 0 && low(before.charCodeAt(before.length - end))) end--;
+    return [start, end];
+  }
+
+  // Where the editor's text offsets `first` and `second` fall in the bytes
+  // it shows: CR LF is one character, a UTF-8 sequence one or two, and the
+  // decoder drops a UTF-8 mark at the start.
+  function byteOffsets(bytes, mode, first, second) {
+    const utf8Mode = mode === "utf8";
+    let at = utf8Mode && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+    let char = 0;
+    const offsets = [];
+    for (const wanted of [first, second]) {
+      while (char < wanted && at < bytes.length) {
+        const byte = bytes[at];
+        const size = byte === 13 && bytes[at + 1] === 10 ? 2 : !utf8Mode || byte < 0x80 ? 1 :
+          byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+        at += size;
+        char += utf8Mode && size === 4 ? 2 : 1;
+      }
+      offsets.push(at);
+    }
+    return offsets;
   }
 
   // The editor knows only LF: the file's line end is put back on edit.
@@ -148,6 +217,6 @@ window.ScriptBytes = (function () {
     return { bytes, name };
   }
 
-  return { decode, encode, lineEndsOf, displayText, lineEndText, toCrlf,
+  return { decode, encode, lineEndsOf, lineStarts, textOf, edit, displayText, lineEndText, toCrlf,
     crc32, toBase64Url, fromBase64, linkHash, readLink };
 })();

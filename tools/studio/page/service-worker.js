@@ -5,11 +5,16 @@
 
 const CacheName = "tonescript-studio";
 const PageFiles = [
-  "./", "index.html", "studio.css", "studio.js", "script-bytes.js",
-  "editor-view.js", "studio-worker.js", "player-worklet.js",
+  "./", "index.html", "studio.css", "manifest.webmanifest", "icon.svg",
+  // The page's script, its parts put together by studio.js.
+  "script-bytes.js", "packed-texts.js", "editor-view.js", "script-window.js",
+  "studio-workers.js", "script-editing.js", "check-view.js", "picture-view.js",
+  "render-wav.js", "play-control.js", "script-files.js", "script-keeping.js",
+  "studio.js",
+  // The workers, the worklet and the modules.
+  "studio-worker.js", "check-report.js", "player-worklet.js",
   "tonescript-studio.js", "tonescript-studio.wasm", "tonescript-tone.wasm",
-  "manifest.webmanifest", "icon.svg", "examples/page.ra", "examples/siren.ra",
-  "examples/trill.ra", "examples/alarm.ra",
+  "examples/page.ra", "examples/siren.ra", "examples/trill.ra", "examples/alarm.ra",
 ];
 
 self.addEventListener("install", (event) => {

@@ -6,7 +6,8 @@
 // both.
 "use strict";
 
-importScripts("tonescript-studio.js");
+importScripts("tonescript-studio.js", "script-bytes.js", "packed-texts.js",
+  "check-report.js");
 
 const ScriptPath = "script.ra";
 
@@ -85,63 +86,12 @@ function check() {
   pendingCheck = null;
   if (!request) return;
   writeScript();
-  const report = compact(JSON.parse(callWithText("_ts_check", script.name)));
+  const report = compactReport(JSON.parse(callWithText("_ts_check", script.name)),
+    script.bytes);
   report.kind = "checked";
   report.id = request.id;
-  postMessage(report, [report.displayLines.buffer, report.waits.buffer,
-    report.recordStarts.buffer]);
+  postMessage(report, transferredOf(report));
 }
-
-// Where each line shown in the editor starts in the file.
-function displayLineStarts(bytes) {
-  const starts = [0];
-  for (let i = 0; i < bytes.length; i++) {
-    if (bytes[i] === 13 && bytes[i + 1] === 10) i++;
-    if (bytes[i] === 13 || bytes[i] === 10) starts.push(i + 1);
-  }
-  return starts;
-}
-
-function displayLineOf(starts, offset) {
-  let low = 0, high = starts.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (starts[mid] <= offset) low = mid; else high = mid - 1;
-  }
-  return low;
-}
-
-// The checker's report as the page shows it, cheap to hand over however
-// long the script: each line's words as one record, all in one string, and
-// where each starts, its editor line and its wait in typed arrays.
-function compact(report) {
-  const starts = displayLineStarts(script.bytes);
-  const count = report.lines.length;
-  const displayLines = new Int32Array(count);
-  const waits = new Float64Array(count);
-  const records = new Array(count);
-  const recordStarts = new Int32Array(count + 1);
-  let at = 0;
-  report.lines.forEach((line, i) => {
-    displayLines[i] = displayLineOf(starts, line.offset);
-    waits[i] = line.wait_ms === null ? 0 : line.wait_ms;
-    const cut = [line.command, line.first_text, line.second_text]
-      .filter((field) => field !== "").join(" ");
-    const heard = /heard at [0-9.]+ Hz/.exec(line.description);
-    const wait = /waits [0-9]+ ms/.exec(line.description);
-    records[i] = [line.line, cut || "(empty)", heard ? heard[0] : "",
-      wait ? wait[0] : "", line.description, line.warnings.join(Field2),
-      line.details.join(Field2)].join(Field).replace(/[\r\n]+/g, " ");
-    recordStarts[i] = at;
-    at += records[i].length;
-  });
-  recordStarts[count] = at;
-  return { records: records.join(""), recordStarts, displayLines, waits,
-    displayLineCount: starts.length, summary: report.summary,
-    summaryText: report.summary_text, svg: report.svg, error: report.error };
-}
-
-const Field = "\u001f", Field2 = "\u001d";
 
 function renderSamples({ rate, seconds, passes }) {
   module._ts_render_measure(rate, seconds, passes);

@@ -80,6 +80,9 @@ void WriteRewrite(pa_stream* target, int64_t now) {
 
 void Write(pa_stream* target, size_t bytes, void*) {
   FavourAudioThread();
+  // The first write waits for the script's first line (AwaitScript); the
+  // server's request stands meanwhile.
+  if (bytes == 0 || engine->FirstWriteHeld()) return;
   int64_t now = MonotonicNanoseconds();
   engine->TakeChangeSignal();
   // How long the next sample written takes to sound: where the sound is.
@@ -104,10 +107,17 @@ void Write(pa_stream* target, size_t bytes, void*) {
 // one: its requests come that much later or earlier from now on.
 void Moved(pa_stream*, void*) { engine->StreamMoved(); }
 
-// Short: the first line waits for the stream, and sox's first sound (about
-// 10 ms) is the one to meet.
-void Pause() {
-  timespec pause = {0, 250 * 1000};
+// A healthy server answers within a millisecond or two, and the first line
+// waits for it: each of the two waits (the context, the stream) costs half
+// a short pause on average.  A server that has not answered by then may be
+// frozen: the thread looks less often, and the wait costs next to nothing
+// for as long as it lasts.
+constexpr int64_t ShortPause = 50 * 1000;
+constexpr int64_t LongPause = NanosecondsPerMillisecond;
+constexpr int64_t ShortPausesFor = 20 * NanosecondsPerMillisecond;
+
+void Pause(int64_t nanoseconds) {
+  timespec pause = {0, static_cast<long>(nanoseconds)};
   nanosleep(&pause, nullptr);
 }
 
@@ -115,13 +125,14 @@ void Pause() {
 // the deadline passes.
 template <typename Ready, typename Failed>
 bool AwaitState(Ready ready, Failed failed, int64_t deadline) {
-  while (MonotonicNanoseconds() < deadline) {
+  int64_t began = MonotonicNanoseconds();
+  for (int64_t now = began; now < deadline; now = MonotonicNanoseconds()) {
     pa_threaded_mainloop_lock(mainloop);
     bool done = ready(), bad = failed();
     pa_threaded_mainloop_unlock(mainloop);
     if (done) return true;
     if (bad) return false;
-    Pause();
+    Pause(now - began < ShortPausesFor ? ShortPause : LongPause);
   }
   return false;
 }
@@ -140,6 +151,13 @@ void ChangeMade(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t,
                 void*) {
   engine->TakeChangeSignal();
   if (stream == nullptr || !StreamReady()) return;
+  // The first write, once the script's first line no longer holds it
+  // (the server's request came meanwhile; when not, it comes later).
+  if (engine->Callbacks() == 0) {
+    size_t writable = pa_stream_writable_size(stream);
+    if (writable != static_cast<size_t>(-1)) Write(stream, writable, nullptr);
+    return;
+  }
   WriteRewrite(stream, MonotonicNanoseconds());
 }
 
@@ -205,6 +223,9 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   if (Connect(deadline)) {
     engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
                         Reach);
+    // The first write's first sample sounds as far ahead as the sink
+    // renders.
+    engine->AwaitScript(SinkAhead);
     if (StartStream(deadline)) return true;
   }
   ClosePulseOutput();

@@ -45,6 +45,7 @@
     (pa_stream * s, const void* data, size_t bytes, pa_free_cb_t free,      \
      int64_t offset, pa_seek_mode_t seek),                                  \
     (s, data, bytes, free, offset, seek))                                   \
+  F(size_t, pa_stream_writable_size, (const pa_stream* s), (s))             \
   F(const pa_timing_info*, pa_stream_get_timing_info, (pa_stream * s), (s)) \
   F(int, pa_stream_get_latency,                                             \
     (pa_stream * s, pa_usec_t * usec, int* negative), (s, usec, negative))

@@ -63,6 +63,11 @@ bool pending = false;
 bool silencedAhead = false;
 // How late the player's thread may wake for a change (part of every lead).
 int64_t playerLateness = 0;
+// Player's thread: the script's first line that takes time has started,
+// and the engine was told that the player caught up with its clock after
+// it.
+bool scriptBegun = false;
+bool caughtUpTold = false;
 
 // The first output of the table that opens.
 const SoundOutput* Open() {
@@ -260,6 +265,15 @@ void Drain() {
   DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
 }
 
+// Player's thread: the newest pitch sounds from `time`.
+void HandOverPitch(int64_t time) {
+  if (silencedAhead) pending = true;
+  silencedAhead = false;
+  if (!pending || engine == nullptr) return;
+  pending = false;
+  engine->Set(time, pendingDivisor);
+}
+
 }  // namespace
 
 void OpenSoundCard(const char* tried) {
@@ -286,12 +300,13 @@ void SetSoundCard(uint16_t divisor) {
   pending = true;
 }
 
-void SoundCardTimeMoves(int64_t time) {
-  if (silencedAhead) pending = true;
-  silencedAhead = false;
-  if (!pending || engine == nullptr) return;
-  pending = false;
-  engine->Set(time, pendingDivisor);
+int64_t SoundCardTimeMoves(int64_t time) {
+  if (!scriptBegun && engine != nullptr) {
+    scriptBegun = true;
+    time = engine->BeginScript(time);
+  }
+  HandOverPitch(time);
+  return time;
 }
 
 int64_t SoundCardLag() {
@@ -309,11 +324,16 @@ void SilenceSoundCardFrom(int64_t time) {
   silencedAhead = true;
 }
 
-void SoundCardCaughtUp() { playerSleeps.fetch_add(1); }
+void SoundCardCaughtUp() {
+  playerSleeps.fetch_add(1);
+  if (caughtUpTold || !scriptBegun) return;
+  caughtUpTold = true;
+  engine->CaughtUp();
+}
 
 void CloseSoundCardBeforeExit() {
   if (engine == nullptr) return;
-  SoundCardTimeMoves(CurrentChainStart());
+  HandOverPitch(CurrentChainStart());
   bool orderly =
       engine->Latest() == 0 && engine->Streaming() &&
       engine->LastCallback() != 0 &&

@@ -29,8 +29,10 @@ void OpenSoundCard(const char* tried);
 void SetSoundCard(uint16_t divisor);
 
 // Player's thread: a line that takes time starts at wait chain position
-// `time`: the newest pitch sounds from there.
-void SoundCardTimeMoves(int64_t time);
+// `time`: the newest pitch sounds from there.  Gives where the line starts:
+// `time`, or earlier for the script's first line where the stream waits
+// for it (it then sounds from the stream's first sample).
+int64_t SoundCardTimeMoves(int64_t time);
 
 // How long after the player's time the output is past taking back what it
 // was given for that time (sound_output.h): its lead and, for one that

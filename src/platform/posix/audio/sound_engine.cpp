@@ -61,7 +61,11 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
     Pause();
   }
   // One signal until the output takes it: a wake-up per change at most.
-  if (depth_.load() > 0 && changeSignal_ >= 0 && !signalled_.exchange(true)) {
+  if (depth_.load() > 0) Signal();
+}
+
+void SoundEngine::Signal() {
+  if (changeSignal_ >= 0 && !signalled_.exchange(true)) {
     eventfd_write(changeSignal_, 1);
   }
 }
@@ -88,6 +92,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   depth_ = depth;
   depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
   soundFollowed_ = false;
+  awaitsScript_.store(false);
   streaming_.store(true);
   resync_.store(false);
   DropQueued();
@@ -97,7 +102,41 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   lastCallback_.store(0);
 }
 
-void SoundEngine::StopStream() { streaming_.store(false); }
+void SoundEngine::StopStream() {
+  streaming_.store(false);
+  awaitsScript_.store(false);
+}
+
+void SoundEngine::AwaitScript(int64_t firstSample) {
+  std::lock_guard<std::mutex> guard(startLock_);
+  if (scriptBegun_) return;
+  head_ = lead_.load() - firstSample;
+  awaitsScript_.store(true);
+}
+
+int64_t SoundEngine::BeginScript(int64_t time) {
+  std::lock_guard<std::mutex> guard(startLock_);
+  if (scriptBegun_) return time;
+  scriptBegun_ = true;
+  if (!awaitsScript_.load()) return time;
+  firstAsk_.store(time);
+  return time - head_;
+}
+
+void SoundEngine::CaughtUp() {
+  if (!awaitsScript_.load() || scriptCaughtUp_.load()) return;
+  {
+    std::lock_guard<std::mutex> guard(startLock_);
+    if (!scriptBegun_) return;
+  }
+  scriptCaughtUp_.store(true);
+  Signal();
+}
+
+int64_t SoundEngine::AskedAt(int64_t now) const {
+  if (!awaitsScript_.load() || placer_.Written() != 0) return now;
+  return firstAsk_.load();
+}
 
 void SoundEngine::DropQueued() {
   SpeakerEvent event;
@@ -148,13 +187,13 @@ void SoundEngine::FollowSound(int64_t now, int64_t delay) {
   // The sample sounding now, and the one asked for a depth ahead of it.
   int64_t sounding =
       placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
-  placer_.Follow(now, sounding + depthFrames_);
+  placer_.Follow(AskedAt(now), sounding + depthFrames_);
 }
 
 void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
-  placer_.BeginBuffer(now, frames, !soundFollowed_);
+  placer_.BeginBuffer(AskedAt(now), frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
   // The sound's place was only estimated for the first buffer (a server

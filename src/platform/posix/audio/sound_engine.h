@@ -16,6 +16,9 @@
 // The contract for an output:
 //   - StartStream(lead, depth, calm) before its first callback, on its own
 //     thread, with no callback running; StopStream once it is gone.
+//   - Optionally AwaitScript right after StartStream: no write while
+//     FirstWriteHeld(); the first write then sounds the script's first
+//     line from its first sample.
 //   - Render(now, out, frames) whenever the device asks for samples: the
 //     next `frames` after those written, asked for at monotonic `now`.  The
 //     device's clock is followed from these calls: `frames` samples asked
@@ -87,6 +90,27 @@ class SoundEngine {
   // Output's thread: the stream is gone; changes are no longer queued.
   void StopStream();
 
+  // Output's thread, after StartStream: a stream that opens before the
+  // script's first line holds its first write back for it, so that the
+  // line sounds from the stream's first sample.  `firstSample`: where the
+  // engine's clock puts that sample against the moment of the first write
+  // (a sound server's delay, or minus the buffer a device takes at once).
+  void AwaitScript(int64_t firstSample);
+  // Player's thread: the script's first line that takes time starts at
+  // `time`.  Gives where it starts in the player's time: where a stream
+  // awaits it, early enough for it to sound from the stream's first sample
+  // (the player then runs through what lies before now at once); else
+  // `time`.
+  int64_t BeginScript(int64_t time);
+  // Player's thread: it has caught up with its clock (the lines up to now
+  // are queued): the first write that awaited the script goes ahead.
+  void CaughtUp();
+  // Output's thread: the stream's first write waits (AwaitScript); the
+  // change descriptor becomes readable once it may go ahead.
+  bool FirstWriteHeld() const {
+    return awaitsScript_.load() && !scriptCaughtUp_.load();
+  }
+
   // Callback's thread, between callbacks: the server moved the stream to
   // another sink; the changes keep their distances across the move.
   void StreamMoved() { placer_.DeviceMoved(); }
@@ -143,6 +167,11 @@ class SoundEngine {
   void RenderNoted(int64_t sample, float* out, std::size_t count);
   int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
+  void Signal();
+  // The moment the device asks for the first write: the player's own,
+  // where the first write awaited the script.
+  int64_t AskedAt(int64_t now) const;
+
   SpeakerEventRing<RingCapacity> events_;
   std::once_flag synthBuilt_;
   std::optional<synth::SquareSynth> synth_;
@@ -165,6 +194,13 @@ class SoundEngine {
   std::atomic<uint64_t> callbacks_{0};
   std::atomic<int64_t> lastChangeSounds_{0};
   std::atomic<int64_t> soundLead_{0};
+  // The script's start (BeginScript), and the stream that awaits it.
+  std::mutex startLock_;
+  bool scriptBegun_ = false;
+  std::atomic<bool> awaitsScript_{false};
+  std::atomic<bool> scriptCaughtUp_{false};
+  int64_t head_ = 0;  // How far the first line lies before the first ask.
+  std::atomic<int64_t> firstAsk_{0};
 };
 
 }  // namespace posix

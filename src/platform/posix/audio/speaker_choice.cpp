@@ -59,8 +59,8 @@ void SilenceSpeakerForSuspend() {
   if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
 }
 
-void SpeakerTimeMoves(int64_t time) {
-  if (driver == Driver::SoundCard) SoundCardTimeMoves(time);
+int64_t SpeakerTimeMoves(int64_t time) {
+  return driver == Driver::SoundCard ? SoundCardTimeMoves(time) : time;
 }
 
 int64_t SpeakerLag() {

@@ -1,0 +1,102 @@
+// Scripts in and out as files: Open (the picker or a drop), the examples
+// menu, Import of a melody, Save, and the downloads of Save and Download
+// WAV.
+"use strict";
+
+window.StudioParts = window.StudioParts || {};
+
+window.StudioParts.files = function (app) {
+  const { ui, state, Bytes } = app;
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    app.keepForUndo("Open");
+    app.setScript(bytes, file.name);
+    app.setStatus("Opened " + file.name + ", " + bytes.length + " bytes");
+  }
+
+  async function openExample(name) {
+    try {
+      const response = await fetch("examples/" + name);
+      if (!response.ok) throw new Error(response.statusText);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      app.keepForUndo("Open");
+      app.setScript(bytes, name);
+      app.setStatus("Opened the example " + name);
+    } catch (failure) {
+      app.notify("The example " + name + " could not be fetched: " + failure.message);
+    }
+  }
+
+  // A MIDI file or a ringtone made a script by tonescript-import's code
+  // (in the worker); a file it refuses leaves the script as it was.
+  async function importMelody(bytes, name) {
+    const report = await app.ask({ kind: "import", bytes });
+    if (report.error) {
+      app.setStatus("Not imported: " + name + ": " + report.error);
+      return report;
+    }
+    app.keepForUndo("Import");
+    app.setScript(Bytes.encode(report.script, "utf8").bytes, name.replace(/\.[^.]*$/, "") + ".ra");
+    app.setStatus("Imported " + name + ": " + report.notes + " notes" +
+      report.warnings.map((warning) => "; " + warning).join(""));
+    return report;
+  }
+
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  function save() {
+    download(state.bytes, state.name, "application/octet-stream");
+    state.dirty = false;
+  }
+
+  // A file picker's file, handed on once; the picker is emptied so that
+  // the same file can be picked again.
+  function onPick(picker, use) {
+    picker.addEventListener("change", () => {
+      const file = picker.files[0];
+      picker.value = "";
+      if (file) use(file);
+    });
+  }
+
+  function wireDrop() {
+    const zone = ui.dropZone;
+    zone.addEventListener("dragover", (event) => {
+      event.preventDefault();
+      zone.classList.add("dragging");
+    });
+    zone.addEventListener("dragleave", () => zone.classList.remove("dragging"));
+    zone.addEventListener("drop", (event) => {
+      event.preventDefault();
+      zone.classList.remove("dragging");
+      const file = event.dataTransfer.files[0];
+      if (file) openFile(file);
+    });
+  }
+
+  function wireFiles() {
+    ui.open.addEventListener("click", () => ui.picker.click());
+    onPick(ui.picker, openFile);
+    ui.examples.addEventListener("change", () => {
+      if (ui.examples.value) openExample(ui.examples.value);
+      ui.examples.value = "";
+    });
+    ui.import.addEventListener("click", () => ui.importPicker.click());
+    onPick(ui.importPicker, async (file) =>
+      importMelody(new Uint8Array(await file.arrayBuffer()), file.name));
+    ui.save.addEventListener("click", save);
+    wireDrop();
+  }
+
+  return { importMelody, download, save, wireFiles };
+};
