@@ -46,11 +46,7 @@ void EventPlacer::Follow(int64_t now, int64_t end) {
     keepPlacement_ = false;
     int64_t move =
         std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    if (keepOnlyEarlier_) {
-      lead_ += std::min<int64_t>(move, 0);
-    } else {
-      lead_ += std::max(move, -MostEarlierMove);
-    }
+    lead_ += keepUnbounded_ ? move : std::max(move, -MostEarlierMove);
   }
 }
 

@@ -72,14 +72,14 @@ class EventPlacer {
   // placed sound earlier, the lead comes down by at most a few ms (more,
   // the changes would come too close to the sound for a rewrite): the one
   // line across a greater move is longer by the rest.
-  // `onlyEarlier`: only where the move would make changes sound earlier
-  // than placed, and by any amount (an output that rewrites keeps its own
-  // bound on how early a change may fall); where it would make them later,
-  // the one line across the move is that much shorter and the sound keeps
-  // its lead.
-  void KeepPlacement(bool onlyEarlier = false) {
+  // `unbounded`: the lead takes up the whole move either way (an output
+  // that rewrites keeps its own bound on how early a change may fall).  A
+  // stream that sounded later than its first buffer's estimate then keeps
+  // that much more lead: the move lands in the silence before the sound,
+  // never in a line heard after it.
+  void KeepPlacement(bool unbounded = false) {
     keepPlacement_ = true;
-    keepOnlyEarlier_ = onlyEarlier;
+    keepUnbounded_ = unbounded;
   }
 
   // The device's pace moved at once (clock's TakePhaseAfresh): the clock
@@ -105,7 +105,7 @@ class EventPlacer {
   std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
-  bool keepOnlyEarlier_ = false;
+  bool keepUnbounded_ = false;
 };
 
 }  // namespace posix

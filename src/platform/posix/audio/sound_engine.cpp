@@ -198,9 +198,9 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   placer_.EndBuffer();
   // The sound's place was only estimated for the first buffer (a server
   // says nothing of it before the stream plays): once the next says where
-  // it is, the changes placed by it keep their distances where the sound
-  // came sooner; where it came later, the line across is that much shorter
-  // and the changes after it sound in their place.
+  // it is, the changes placed by it keep their distances either way: the
+  // line the sound comes back in is heard for what is left of it, and the
+  // changes after it sound as far from it as they were made.
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,14 +20,18 @@ constexpr uint16_t Divisor880 = 1355;
 
 // A stream whose device asks for `Request` samples every 95 ms, keeping
 // what was written as one recording that rewrites replace the end of.
+// With a `delay` (a server's latency), the output says when the next sample
+// written sounds.
 struct Stream {
-  Stream() {
+  explicit Stream(std::optional<int64_t> delay = std::nullopt) {
     engine.StartStream(Lead, Depth, true, Reach);
     samples.resize(9600);
+    if (delay) engine.FollowSound(now, *delay);
     engine.Render(now, samples.data(), samples.size());
   }
-  void Request(int64_t at) {
+  void Request(int64_t at, std::optional<int64_t> delay = std::nullopt) {
     now = at;
+    if (delay) engine.FollowSound(now, *delay);
     Rewrite();
     std::vector<float> more(::Request);
     engine.Render(now, more.data(), more.size());
@@ -102,6 +107,30 @@ TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
     EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), heard * 48.0,
                 40.0)
         << made;
+  }
+}
+
+// A new stream's first request can only estimate when its first sample
+// sounds (here at once); the second says where the sound really is: 12 ms
+// later, or sooner.  A line made across the two requests keeps its 200 ms:
+// the error lands before the first sound, never in a line heard after it.
+TEST(SoundEngineRewrite, LineAcrossTheSoundsFirstPlaceKeepsItsLength) {
+  for (int64_t late : {12 * Ms, -12 * Ms}) {
+    int64_t estimated = late > 0 ? 0 : -late;
+    Stream stream(estimated);
+    stream.now = 1020 * Ms;
+    stream.engine.Set(1020 * Ms, Divisor440);
+    stream.Rewrite();
+    // At 1095 ms the sound has played 95 ms less the lateness of 9600.
+    int64_t sounded = (95 * Ms - late) * 48 / Ms;
+    stream.Request(1095 * Ms, (9600 - sounded) * Ms / 48);
+    stream.now = 1220 * Ms;
+    stream.engine.Set(1220 * Ms, 0);
+    stream.Rewrite();
+    std::size_t first = stream.FirstSoundingAfter(0);
+    std::size_t last = stream.LastSounding();
+    EXPECT_NEAR(static_cast<double>(last - first), 200.0 * 48 + 32.0, 48.0)
+        << "200 ms and the edge's tail, the sound " << late / Ms << " ms late";
   }
 }
 
