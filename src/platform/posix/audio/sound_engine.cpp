@@ -178,8 +178,11 @@ void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
                         history_.Note(sample, *synth_);
                         RenderNoted(sample, out + offset, count);
                       });
-  // A change taken sounds a lead from now at the earliest.
-  if (pieces > 1) lastChangeSounds_.store(now + lead_.load());
+  // A change taken sounds a lead from now at the earliest: the stream's,
+  // moved where the placement was kept.
+  if (pieces > 1) {
+    lastChangeSounds_.store(now + placer_.Lead() + depth_.load());
+  }
 }
 
 void SoundEngine::FollowSound(int64_t now, int64_t delay) {

@@ -111,22 +111,26 @@ TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
 }
 
 // A new stream's first request can only estimate when its first sample
-// sounds (here at once); the second says where the sound really is: 12 ms
+// sounds (here 12 ms on); the second says where the sound really is: 12 ms
 // later, or sooner.  A line made across the two requests keeps its 200 ms:
 // the error lands before the first sound, never in a line heard after it.
 TEST(SoundEngineRewrite, LineAcrossTheSoundsFirstPlaceKeepsItsLength) {
+  constexpr int64_t Estimated = 12 * Ms;
   for (int64_t late : {12 * Ms, -12 * Ms}) {
-    int64_t estimated = late > 0 ? 0 : -late;
-    Stream stream(estimated);
+    Stream stream(Estimated);
     stream.now = 1020 * Ms;
     stream.engine.Set(1020 * Ms, Divisor440);
     stream.Rewrite();
-    // At 1095 ms the sound has played 95 ms less the lateness of 9600.
-    int64_t sounded = (95 * Ms - late) * 48 / Ms;
+    // What of the 9600 samples has sounded by 1095 ms.
+    int64_t sounded = (95 * Ms - Estimated - late) * 48 / Ms;
     stream.Request(1095 * Ms, (9600 - sounded) * Ms / 48);
     stream.now = 1220 * Ms;
     stream.engine.Set(1220 * Ms, 0);
     stream.Rewrite();
+    // The silence sounds a lead after it was made, the lateness with it:
+    // an orderly stop waits that long.
+    EXPECT_GE(stream.engine.LastChangeSounds(), 1220 * Ms + Lead + late)
+        << late / Ms;
     std::size_t first = stream.FirstSoundingAfter(0);
     std::size_t last = stream.LastSounding();
     EXPECT_NEAR(static_cast<double>(last - first), 200.0 * 48 + 32.0, 48.0)
