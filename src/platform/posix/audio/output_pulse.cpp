@@ -252,11 +252,18 @@ int64_t PulseOutputLatency() { return latency.load(); }
 // side of it (a line more, or the next line cut short), as closely as the
 // server tells.
 constexpr int64_t BlockMiddle = 1500 * 1000;
+// A server that never says its sink's latency (PipeWire's pulse service
+// says 0) takes the sound a few ms later than its latency figure says:
+// there a request up to 5 ms before a boundary came after the look, and a
+// look 6 ms later cut the next line for one that came 1 ms after it.  The
+// look comes between the two, as closely as such a server lets it.
+constexpr int64_t UnsaidSinkMargin = 5 * NanosecondsPerMillisecond;
 
 int64_t PulseOutputLag() {
   if (engine == nullptr) return 0;
-  int64_t lag = engine->SoundLead() - engine->PlayerLateness() -
-                sinkLatency.load() - BlockMiddle;
+  int64_t sink = sinkLatency.load();
+  int64_t shift = sink == 0 ? UnsaidSinkMargin : -BlockMiddle;
+  int64_t lag = engine->SoundLead() - engine->PlayerLateness() - sink + shift;
   return std::max<int64_t>(lag, 0);
 }
 
