@@ -9,6 +9,11 @@ of them is heard.  Figures are printed, never judged.
 
 Usage: live_edges.py BUILD_DIR [OTHER_PLAYER ...]   (each player in turn;
 exit 77 when no PulseAudio server can run here)
+
+With LIVE_EDGES_SERVER_PIDS set, the figures are taken on the server the
+environment already names (PULSE_SERVER, another kind of server such as
+PipeWire's pulse service) with a null sink named "tst" on it, and the CPU
+and wake-ups of those processes count as the server's.
 """
 
 import glob
@@ -17,6 +22,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -154,15 +160,32 @@ def stop_extras(tp, server, directory, player):
     return figures
 
 
+class RunningServer:
+    """A server already running, as the environment names it."""
+
+    def __init__(self, tp, pids):
+        self.env = dict(os.environ, PULSE_SINK=tp.SINK)
+        self.pids = pids
+
+    def stop(self):
+        pass
+
+
+def server_pids(server):
+    return getattr(server, "pids", None) or [server.process.pid]
+
+
 def print_tone_load(tp, server, process):
     """The CPU and wake-ups of `process` playing a long tone, and of the
     server for it, over 10 s past its start-up; stops it."""
     try:
         time.sleep(1.0)
-        (cpu, wakes), (server_cpu, server_wakes) = load(
-            [process.pid, server.process.pid], 10)
+        figures = load([process.pid] + server_pids(server), 10)
     finally:
         tp.stop_process(process)
+    cpu, wakes = figures[0]
+    server_cpu = sum(f[0] for f in figures[1:])
+    server_wakes = sum(f[1] for f in figures[1:])
     print("  10 s tone: CPU %.2f %% (server %.2f %%), wake-ups %.0f/s "
           "(server %.0f/s)" % (100 * (cpu + server_cpu), 100 * server_cpu,
                                wakes, server_wakes))
@@ -210,7 +233,12 @@ def main():
     from testkit import pulse as tp
     players = [os.path.join(os.path.abspath(sys.argv[1]), "tonescript")]
     players += [os.path.abspath(p) for p in sys.argv[2:]]
-    server, directory = tp.benchmark_server("live-edges-")
+    running = os.environ.get("LIVE_EDGES_SERVER_PIDS")
+    if running:
+        server = RunningServer(tp, [int(pid) for pid in running.split()])
+        directory = tempfile.mkdtemp(prefix="live-edges-")
+    else:
+        server, directory = tp.benchmark_server("live-edges-")
     try:
         for player in players:
             report(player, tp, server, directory, player)

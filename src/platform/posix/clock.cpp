@@ -14,9 +14,6 @@ namespace {
 
 bool hasDeadline = false;
 int64_t lastDeadline = 0;
-// When the waits last acted on the caught signals.
-int64_t lastService = 0;
-constexpr int64_t ZeroWaitService = posix::NanosecondsPerMillisecond;
 
 // Sleeps to the absolute deadline, however often a signal or a key wakes
 // the sleep, so nothing is lost or added.  The caught signals are acted on
@@ -53,13 +50,8 @@ void PlatformCalibrateWait() { hasDeadline = false; }
 
 void PlatformWaitMilliseconds(uint16_t milliseconds) {
   // A suspend pending from before the wait is taken first, so that the
-  // wait starts after it.  Acting on the signals costs two system calls:
-  // a run of lines that take no time does it once a millisecond.
-  int64_t now = posix::MonotonicNanoseconds();
-  if (milliseconds > 0 || now - lastService >= ZeroWaitService) {
-    posix::ServiceSignals();
-    lastService = now;
-  }
+  // wait starts after it.
+  posix::ServiceSignals();
   int64_t start = posix::CurrentChainStart();
   if (milliseconds > 0) start = posix::SpeakerTimeMoves(start);
   int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
