@@ -1,10 +1,11 @@
 #include "platform/posix/audio/event_placer.h"
+#include "platform/posix/monotonic.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int64_t Ms = 1000000;
+constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
 
 // A change falls on the sample the device asks for one lead after it.
 TEST(EventPlacer, ChangeFallsOneLeadAhead) {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/posix/audio/sound_engine.h"
+#include "platform/posix/monotonic.h"
 
 namespace {
 
-constexpr int64_t Ms = 1000000;
+constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
 constexpr int64_t Lead = 5 * Ms;
 constexpr uint16_t Divisor440 = 2711;
 constexpr std::size_t SamplesPerMs = posix::SoundEngine::SampleRate / 1000;

@@ -1,6 +1,7 @@
 // A stream with a depth: the changes made after their samples were written
 // are rewritten from their sample on, a lead after they were made.
 #include "platform/posix/audio/sound_engine.h"
+#include "platform/posix/monotonic.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int64_t Ms = 1000000;
+constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
 constexpr int64_t Lead = 4 * Ms;
 constexpr int64_t Reach = 1 * Ms;
 constexpr int64_t Depth = 200 * Ms;

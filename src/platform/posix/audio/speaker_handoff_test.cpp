@@ -9,6 +9,7 @@
 #include "platform/posix/audio/event_placer.h"
 #include "platform/posix/audio/speaker_events.h"
 #include "platform/posix/audio/speaker_render.h"
+#include "platform/posix/monotonic.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct RecordingSynth {
   std::vector<Change> changes;
 };
 
-constexpr int64_t Ms = 1000000;
+constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
 constexpr double Rate = 48000.0;
 constexpr int64_t SamplesPerMs = 48;
 constexpr int64_t Lead = 30 * Ms;
