@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/posix/monotonic.h"
+
 namespace posix {
 
 namespace {
@@ -12,17 +14,16 @@ namespace {
 // after it then keep their distance from those before, and still fall far
 // enough from the sound for a rewrite to reach them.  The line across a
 // greater move is longer by the rest.
-constexpr int64_t MostEarlierMove = 5000000;
+constexpr int64_t MostEarlierMove = 5 * NanosecondsPerMillisecond;
 
 }  // namespace
 
 EventPlacer::EventPlacer(double sampleRate, int64_t lead)
-    : clock_(sampleRate), lead_(lead), streamLead_(lead) {}
+    : clock_(sampleRate), lead_(lead) {}
 
 void EventPlacer::Restart(int64_t lead, bool calm) {
   clock_.Reset(calm);
   lead_ = lead;
-  streamLead_ = lead;
   bufferStart_ = 0;
   bufferFrames_ = 0;
   windowStart_ = 0;

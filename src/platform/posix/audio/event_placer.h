@@ -97,7 +97,6 @@ class EventPlacer {
  private:
   DeviceClock clock_;
   int64_t lead_;
-  int64_t streamLead_;       // The lead the stream started with.
   int64_t bufferStart_ = 0;  // Stream sample of the buffer's first frame.
   std::size_t bufferFrames_ = 0;
   // The window Place gives offsets in: the buffer, or a rewrite.
