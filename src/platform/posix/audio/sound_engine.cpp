@@ -178,11 +178,8 @@ void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
                         history_.Note(sample, *synth_);
                         RenderNoted(sample, out + offset, count);
                       });
-  // A change taken sounds a lead from now at the earliest: the stream's,
-  // moved where the placement was kept.
-  if (pieces > 1) {
-    lastChangeSounds_.store(now + placer_.Lead() + depth_.load());
-  }
+  // A change taken sounds a lead from now at the earliest.
+  if (pieces > 1) lastChangeSounds_.store(now + StreamLead());
 }
 
 void SoundEngine::FollowSound(int64_t now, int64_t delay) {
@@ -207,7 +204,7 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
     placer_.KeepPlacement(true);
   }
-  soundLead_.store(placer_.Lead() + depth_.load());
+  soundLead_.store(StreamLead());
   callbacks_.fetch_add(1);
 }
 

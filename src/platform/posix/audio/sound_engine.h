@@ -168,6 +168,9 @@ class SoundEngine {
   int64_t RewriteStart(int64_t now, int64_t ahead, bool resync);
 
   void Signal();
+  // How long after its moment a change sounds: the stream's lead, moved
+  // where the placement was kept.
+  int64_t StreamLead() const { return placer_.Lead() + depth_.load(); }
   // The moment the device asks for the first write: the player's own,
   // where the first write awaited the script.
   int64_t AskedAt(int64_t now) const;
