@@ -73,11 +73,15 @@ void Block(int number) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+bool PipeWatched() {
+  const CaughtSignal& slot = caughtSignals[SIGPIPE];
+  return slot.Caught || slot.Released;
+}
+
 // A SIGPIPE waiting blocked is taken here and counted only when another
 // process sent it; the others wait on.
 void TakePendingPipe() {
-  const CaughtSignal& slot = caughtSignals[SIGPIPE];
-  if (!slot.Caught && !slot.Released) return;
+  if (!PipeWatched()) return;
   sigset_t pipe;
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
@@ -94,14 +98,20 @@ bool Pending(int number) {
   return sigpending(&pending) == 0 && sigismember(&pending, number) == 1;
 }
 
+// One sigpending at a service point where nothing came: the player passes
+// one after every line, also in a run of lines that take no time.  A
+// pending SIGPIPE is taken by itself (it runs no handler); the others are
+// let in for a moment, when one of them is pending.
 void AcceptPendingSignals() {
   if (!anyCaught) return;
-  TakePendingPipe();
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
+  if (sigismember(&pending, SIGPIPE) == 1) TakePendingPipe();
   bool any = false;
-  for (int number = 1; number < NSIG; ++number) {
-    any |= caughtSignals[number].Caught && sigismember(&pending, number) == 1;
+  for (size_t i = 0; i < serviceCount; ++i) {
+    int number = serviceOrder[i];
+    any |= number != SIGPIPE && caughtSignals[number].Caught &&
+           sigismember(&pending, number) == 1;
   }
   if (!any) return;
   sigset_t saved;
