@@ -12,6 +12,9 @@ namespace posix {
 namespace {
 
 int terminal = -1;
+// The player's own process group, which only the player could change (its
+// parent no longer may once it runs): asked once, not at every key poll.
+pid_t ownGroup = 0;
 bool backgroundJob = false;
 // Set last, after `saved` and `keyMode`, so that a fault handler that sees
 // it set finds both complete.
@@ -19,9 +22,7 @@ volatile sig_atomic_t keyModeSet = 0;
 termios saved;    // the settings before the key mode
 termios keyMode;  // what EnterKeyMode set
 
-bool InForeground() {
-  return terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
-}
+bool InForeground() { return terminal >= 0 && tcgetpgrp(terminal) == ownGroup; }
 
 // Neither lines nor echo: a program's key mode, never a shell's line mode.
 bool InSomeKeyMode(const termios& settings) {
@@ -81,16 +82,14 @@ void PutSavedBack() {
 void OpenTerminal(bool asBackgroundJob) {
   backgroundJob = asBackgroundJob;
   if (terminal >= 0 || backgroundJob) return;
+  ownGroup = getpgrp();
   // Non-blocking, so that a read never waits; O_NONBLOCK belongs to this
   // open file only, not to the shell's.
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   keyModeSet = 0;
 }
 
-int ReadableTerminal() {
-  WatchTerminal();
-  return InForeground() ? terminal : -1;
-}
+int ReadableTerminal() { return WatchTerminal() ? terminal : -1; }
 
 size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
   if (capacity == 0 || ReadableTerminal() < 0) return 0;
@@ -98,12 +97,14 @@ size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
   if (count > 0) return static_cast<size_t>(count);
   // 0 is a hang-up in a key mode, but Ctrl-D in canonical mode (when the
   // key mode could not be set).  EIO is a hang-up too, unless the player
-  // has just been moved to the background.
+  // has just been moved to the background.  EAGAIN, no key, is the poll
+  // after every line: it asks nothing more.
+  int error = errno;
   termios current;
-  bool keys = tcgetattr(terminal, &current) == 0 && InSomeKeyMode(current);
-  bool hungUp = count == 0 ? keys
-                           : errno != EAGAIN && errno != EINTR &&
-                                 (errno != EIO || InForeground());
+  bool hungUp =
+      count == 0 ? tcgetattr(terminal, &current) == 0 && InSomeKeyMode(current)
+                 : error != EAGAIN && error != EINTR &&
+                       (error != EIO || InForeground());
   if (hungUp) DropTerminal();
   return 0;
 }
@@ -147,11 +148,12 @@ void RefreshKeyMode() {
   SetKeyModeOver(current);
 }
 
-void WatchTerminal() {
-  if (terminal < 0) return;
+bool WatchTerminal() {
+  if (terminal < 0) return false;
   bool foreground = InForeground();
   if (keyModeSet != 0 && !foreground) PutSavedBack();
   if (keyModeSet == 0 && foreground) EnterKeyMode();
+  return foreground;
 }
 
 bool TerminalNeedsWatching() {

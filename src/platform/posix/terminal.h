@@ -56,8 +56,10 @@ void RefreshKeyMode();
 
 // Looks whether the player is still where it was: gives the terminal back
 // when it has gone to the background, takes it when it is in the foreground
-// and the terminal has come back to a line mode.  Cheap; the sleeps call it.
-void WatchTerminal();
+// and the terminal has come back to a line mode.  Cheap (one question to
+// the terminal); the sleeps and the key poll call it.  True in the
+// foreground.
+bool WatchTerminal();
 
 // True while WatchTerminal has something to watch for (the key mode is set,
 // or the player waits in the foreground for another's key mode to end).
