@@ -3,7 +3,8 @@
 passes of 100,000 lines that take no time (`TONE 300 0`, `TONE 600 0`) and
 two 10 ms lines on the silent test output, and prints the wall time a line
 costs in the first pass and in the passes after it, each build in turn
-(ROUNDS times), beside the floor: one failed open of the missing stop file.
+(ROUNDS times), without a terminal and on a pseudo-terminal that is its
+controlling terminal, beside the floor: one failed open of the missing stop file.
 
     bench/zero_lines.py [BUILD_DIR] [ROUNDS] [OTHER_PLAYER...]
 
@@ -24,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "pylib"))
 
 from testkit.scripts import STOP_FILE, crlf  # noqa: E402
+from testkit.terminal import controlled_by, open_terminal  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
@@ -56,19 +58,24 @@ def per_line_us(seconds):
     return (seconds - TIMED_MS / 1000) / LINES * 1e6
 
 
-def run(player, work):
+def run(player, work, on_terminal):
     """µs a line: in the first pass, and the median and the least of the
     later ones."""
     env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull)
+    master, slave = open_terminal() if on_terminal else (None, None)
     began = time.monotonic()
     p = subprocess.Popen([player], cwd=work, env=env,
-                         stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                         stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         preexec_fn=controlled_by(slave))
     try:
         ends = pass_ends(p.pid, began, PASSES)
     finally:
         open(os.path.join(work, STOP_FILE), "wb").close()
         p.wait(timeout=10)
         os.unlink(os.path.join(work, STOP_FILE))
+        for descriptor in (master, slave):
+            if descriptor is not None:
+                os.close(descriptor)
     later = [b - a for a, b in zip(ends, ends[1:])]
     return (per_line_us(ends[0]), per_line_us(statistics.median(later)),
             per_line_us(min(later)))
@@ -89,14 +96,17 @@ def main():
         players = [os.path.join(BUILD, "tonescript")] + OTHERS
         print("load average: %s" % " ".join(
             "%.2f" % x for x in os.getloadavg()))
-        print("%-40s %9s %9s %9s %12s" % ("player", "first µs", "median",
-                                          "least", "failed open"))
+        print("%-40s %-8s %9s %9s %9s %12s" %
+              ("player", "terminal", "first µs", "median", "least",
+               "failed open"))
         for _ in range(ROUNDS):
             for player in players:
-                first, median, least = run(player, work)
-                print("%-40s %9.2f %9.2f %9.2f %12.2f" %
-                      (player[-40:], first, median, least,
-                       failed_open_ns(work) / 1000))
+                for on_terminal in (False, True):
+                    first, median, least = run(player, work, on_terminal)
+                    print("%-40s %-8s %9.2f %9.2f %9.2f %12.2f" %
+                          (player[-40:], "pty" if on_terminal else "none",
+                           first, median, least,
+                           failed_open_ns(work) / 1000))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -53,7 +53,6 @@ ErrorNumber RefuseDirectory(int descriptor) {
 // still ends.  A blocking open could not be entered with the signals let in
 // atomically.
 int OpenWithoutWaiting(const char* name, int flags) {
-  ServiceBeforeFileCall();
   int descriptor = open(name, flags | O_NONBLOCK);
   if (descriptor >= 0 && !(flags & O_NONBLOCK)) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -71,6 +70,12 @@ ErrorNumber Watched(FileOperation operation, int error, ErrorNumber number) {
 void WatchFiles(FileWatcher* fileWatcher) { watcher = fileWatcher; }
 
 ErrorNumber OpenReadOnly(const char* name, int extraFlags, FileHandle* handle) {
+  ServiceBeforeFileCall();
+  return OpenReadOnlyAtOnce(name, extraFlags, handle);
+}
+
+ErrorNumber OpenReadOnlyAtOnce(const char* name, int extraFlags,
+                               FileHandle* handle) {
   int descriptor =
       OpenWithoutWaiting(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
   if (descriptor < 0) return Failed(errno);

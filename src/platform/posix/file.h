@@ -37,4 +37,13 @@ void WatchFiles(FileWatcher* watcher);
 // directory with 5 as DOS does.
 ErrorNumber OpenReadOnly(const char* name, int extraFlags, FileHandle* handle);
 
+// OpenReadOnly without acting on the signals first.  For the stop-file
+// probe, which never waits and comes once a line right after a service
+// point (the key poll after the line before, or the script's open): a
+// signal in between is acted on at the next one, a line that takes no time
+// later at most, and a second look here would double what a line that takes
+// no time costs in system calls.
+ErrorNumber OpenReadOnlyAtOnce(const char* name, int extraFlags,
+                               FileHandle* handle);
+
 }  // namespace posix

@@ -8,8 +8,8 @@
 
 // O_NONBLOCK makes the open of a FIFO without a writer, or of a slow device,
 // return at once; the probe only opens and closes, so the mode never matters
-// for a read.
+// for a read.  The signals are acted on at the key poll just before.
 ErrorNumber PlatformOpenProbe(const char* name, FileHandle* handle) {
   posix::NoteStopProbe(name);
-  return posix::OpenReadOnly(name, O_NONBLOCK, handle);
+  return posix::OpenReadOnlyAtOnce(name, O_NONBLOCK, handle);
 }
