@@ -91,6 +91,32 @@ class BreakTest(TerminalRig):
         self.assert_restored()
 
 
+class BurstTest(TerminalRig):
+    """A script of lines that take no time never sleeps: each request is
+    still seen after the line it came in, by the probe or the key poll."""
+
+    def test_every_request_ends_a_script_that_never_waits(self):
+        requests = {
+            "ESC": (lambda p: self.type(ESC), 0, b""),
+            "Ctrl-C": (lambda p: self.type(CTRL_C), 255, BREAK_MARK),
+            "SIGTERM": (lambda p: p.send_signal(signal.SIGTERM), 255, b""),
+            "stop file": (lambda p: self.write(STOP_FILE, b""), 0, b""),
+        }
+        for what, (request, status, mark) in requests.items():
+            with self.subTest(what):
+                self.write("page.ra", crlf("TONE 300 0", "TONE 600 0") * 500)
+                written = len(self.read_terminal(quiet=0))
+                p = self.start_on_terminal()
+                self.wait_for_key_mode()
+                self.assert_still_playing(p, 0.3)
+                request(p)
+                self.assertEqual(self.finish(p, timeout=3), (status, b"", b""))
+                self.assertEqual(self.read_terminal()[written:], mark)
+                self.assert_restored()
+                if os.path.exists(self.path(STOP_FILE)):
+                    os.remove(self.path(STOP_FILE))
+
+
 class WithoutTerminalTest(PlayerTestCase):
     """No controlling terminal: no keys, and the mark has nowhere to go."""
 
