@@ -44,14 +44,21 @@ class LauncherTest(LauncherRig):
         self.end_player(shell)
 
     def test_player_that_loses_the_foreground_gives_the_terminal_back(self):
-        self.write("page.ra", MINUTE)
+        self.lose_the_foreground(MINUTE)
+
+    def test_player_in_lines_that_take_no_time_gives_the_terminal_back(self):
+        # It never sleeps, and polls the keys after every line.
+        self.lose_the_foreground(crlf("TONE 300 0") * 100)
+
+    def lose_the_foreground(self, script):
+        self.write("page.ra", script)
         shell = self.launch(DEFAULT_SIGINT + " &\necho $! > pid\n"
                             "while [ ! -e go ]; do sleep 0.02; done\n")
         self.wait_for_key_mode()
         self.write("go", b"")
         self.assertEqual(shell.expect("job"), "0")
-        # The player still plays its minute-long wait: it gave the
-        # terminal back by itself, not at its end.
+        # The player still plays: it gave the terminal back by itself, not
+        # at its end.
         self.wait_until_restored("the background player kept the key mode")
         self.type(ESC + b"\n")  # canonical mode counts whole lines only
         time.sleep(0.3)

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/monotonic.h"
+
 namespace posix {
 
 namespace {
@@ -21,6 +23,17 @@ bool backgroundJob = false;
 volatile sig_atomic_t keyModeSet = 0;
 termios saved;    // the settings before the key mode
 termios keyMode;  // what EnterKeyMode set
+
+// The key poll after every line takes the last answer to whose the terminal
+// is while it is this young, instead of asking again: in a run of lines
+// that take no time the player then finds itself moved (a launcher ended
+// and the shell took the terminal) within a millisecond, where a sleep
+// looks every 50 ms.  A read from the background meanwhile fails with EIO
+// and takes nothing, SIGTTIN being blocked or ignored, and looks again.
+constexpr int64_t ForegroundAnswerLife = NanosecondsPerMillisecond;
+bool foregroundAnswer = false;
+bool foregroundAnswered = false;
+int64_t foregroundAskedAt = 0;
 
 bool InForeground() { return terminal >= 0 && tcgetpgrp(terminal) == ownGroup; }
 
@@ -83,6 +96,7 @@ void OpenTerminal(bool asBackgroundJob) {
   backgroundJob = asBackgroundJob;
   if (terminal >= 0 || backgroundJob) return;
   ownGroup = getpgrp();
+  foregroundAnswered = false;
   // Non-blocking, so that a read never waits; O_NONBLOCK belongs to this
   // open file only, not to the shell's.
   terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -91,8 +105,20 @@ void OpenTerminal(bool asBackgroundJob) {
 
 int ReadableTerminal() { return WatchTerminal() ? terminal : -1; }
 
+namespace {
+
+bool ForegroundLately() {
+  if (terminal < 0) return false;
+  bool young =
+      foregroundAnswered &&
+      MonotonicNanoseconds() - foregroundAskedAt < ForegroundAnswerLife;
+  return young ? foregroundAnswer : WatchTerminal();
+}
+
+}  // namespace
+
 size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
-  if (capacity == 0 || ReadableTerminal() < 0) return 0;
+  if (capacity == 0 || !ForegroundLately()) return 0;
   ssize_t count = read(terminal, buffer, capacity);
   if (count > 0) return static_cast<size_t>(count);
   // 0 is a hang-up in a key mode, but Ctrl-D in canonical mode (when the
@@ -106,10 +132,12 @@ size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
                  : error != EAGAIN && error != EINTR &&
                        (error != EIO || InForeground());
   if (hungUp) DropTerminal();
+  if (!hungUp && error == EIO) WatchTerminal();
   return 0;
 }
 
 void DropTerminal() {
+  foregroundAnswered = false;
   if (terminal < 0) return;
   close(terminal);
   terminal = -1;
@@ -133,6 +161,7 @@ void EnterKeyMode() {
 void LeaveKeyMode() { PutSavedBack(); }
 
 void RefreshKeyMode() {
+  foregroundAnswered = false;  // the shell may have moved the job meanwhile
   if (keyModeSet == 0) {
     EnterKeyMode();
     return;
@@ -151,6 +180,9 @@ void RefreshKeyMode() {
 bool WatchTerminal() {
   if (terminal < 0) return false;
   bool foreground = InForeground();
+  foregroundAnswer = foreground;
+  foregroundAskedAt = MonotonicNanoseconds();
+  foregroundAnswered = true;
   if (keyModeSet != 0 && !foreground) PutSavedBack();
   if (keyModeSet == 0 && foreground) EnterKeyMode();
   return foreground;
