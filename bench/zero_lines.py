@@ -2,7 +2,8 @@
 """The cost of a line that takes no time, without a sound server: plays
 passes of 100,000 lines that take no time (`TONE 300 0`, `TONE 600 0`) and
 two 10 ms lines on the silent test output, and prints the wall time a line
-costs in the first pass and in the passes after it, each build in turn
+costs in the first pass and in the passes after it (and their CPU time a
+line, all threads), each build in turn
 (ROUNDS times), without a terminal and on a pseudo-terminal that is its
 controlling terminal, beside the floor: one failed open of the missing stop file.
 
@@ -42,16 +43,25 @@ def bytes_read(pid):
         return next(int(l.split()[1]) for l in f if l.startswith("rchar:"))
 
 
+def cpu_seconds(pid):
+    """User and system time of every thread of `pid` so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def pass_ends(pid, began, passes):
-    """The times after `began` at which each of `passes` passes ended."""
-    ends = []
+    """The times after `began` at which each of `passes` passes ended, and
+    the process's CPU time at each."""
+    ends, cpu = [], []
     while len(ends) < passes:
         done = bytes_read(pid) // len(SCRIPT)
-        now = time.monotonic()
+        now, used = time.monotonic(), cpu_seconds(pid)
         while len(ends) < min(done, passes):
             ends.append(now - began)
+            cpu.append(used)
         time.sleep(0.001)
-    return ends
+    return ends, cpu
 
 
 def per_line_us(seconds):
@@ -59,8 +69,8 @@ def per_line_us(seconds):
 
 
 def run(player, work, on_terminal):
-    """µs a line: in the first pass, and the median and the least of the
-    later ones."""
+    """µs a line: in the first pass, the median and the least of the later
+    ones, and the CPU time a line in those."""
     env = dict(os.environ, TONESCRIPT_TEST_OUTPUT=os.devnull)
     master, slave = open_terminal() if on_terminal else (None, None)
     began = time.monotonic()
@@ -68,7 +78,7 @@ def run(player, work, on_terminal):
                          stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                          preexec_fn=controlled_by(slave))
     try:
-        ends = pass_ends(p.pid, began, PASSES)
+        ends, cpu = pass_ends(p.pid, began, PASSES)
     finally:
         open(os.path.join(work, STOP_FILE), "wb").close()
         p.wait(timeout=10)
@@ -78,7 +88,8 @@ def run(player, work, on_terminal):
                 os.close(descriptor)
     later = [b - a for a, b in zip(ends, ends[1:])]
     return (per_line_us(ends[0]), per_line_us(statistics.median(later)),
-            per_line_us(min(later)))
+            per_line_us(min(later)),
+            (cpu[-1] - cpu[0]) / (len(cpu) - 1) / LINES * 1e6)
 
 
 def failed_open_ns(work):
@@ -96,17 +107,17 @@ def main():
         players = [os.path.join(BUILD, "tonescript")] + OTHERS
         print("load average: %s" % " ".join(
             "%.2f" % x for x in os.getloadavg()))
-        print("%-40s %-8s %9s %9s %9s %12s" %
-              ("player", "terminal", "first µs", "median", "least",
+        print("%-40s %-8s %9s %9s %9s %9s %12s" %
+              ("player", "terminal", "first µs", "median", "least", "CPU",
                "failed open"))
         for _ in range(ROUNDS):
             for player in players:
                 for on_terminal in (False, True):
-                    first, median, least = run(player, work, on_terminal)
-                    print("%-40s %-8s %9.2f %9.2f %9.2f %12.2f" %
-                          (player[-40:], "pty" if on_terminal else "none",
-                           first, median, least,
-                           failed_open_ns(work) / 1000))
+                    figures = run(player, work, on_terminal)
+                    print("%-40s %-8s %9.2f %9.2f %9.2f %9.2f %12.2f" %
+                          ((player[-40:], "pty" if on_terminal else "none") +
+                           figures +
+                           (failed_open_ns(work) / 1000,)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -18,6 +18,9 @@ struct CaughtSignal {
 
 CaughtSignal caughtSignals[NSIG];
 volatile sig_atomic_t signalled[NSIG];
+// Set with any flag, and cleared once every flag is: a service point where
+// nothing came looks at no flag.
+volatile sig_atomic_t anySignalled = 0;
 
 // The numbers in the order ServiceSignals acts on them.
 int serviceOrder[NSIG];
@@ -32,6 +35,8 @@ struct FaultSignal {
 FaultSignal faultSignals[NSIG];
 
 sigset_t sleepMask;
+// The caught signals that run a handler when let in (SIGPIPE is taken).
+sigset_t letIn;
 bool anyCaught = false;
 
 bool Valid(int number) { return number > 0 && number < NSIG; }
@@ -44,7 +49,10 @@ bool FromOwnWrite(int number, const siginfo_t* info) {
 }
 
 extern "C" void SetSignalFlag(int number, siginfo_t* info, void*) {
-  if (Valid(number) && !FromOwnWrite(number, info)) signalled[number] = 1;
+  if (Valid(number) && !FromOwnWrite(number, info)) {
+    signalled[number] = 1;
+    anySignalled = 1;
+  }
 }
 
 extern "C" void OnFaultSignal(int number, siginfo_t* info, void*) {
@@ -58,10 +66,12 @@ extern "C" void OnFaultSignal(int number, siginfo_t* info, void*) {
 
 void UpdateSleepMask() {
   pthread_sigmask(SIG_SETMASK, nullptr, &sleepMask);
+  sigemptyset(&letIn);
   anyCaught = false;
   for (int number = 1; number < NSIG; ++number) {
     if (!caughtSignals[number].Caught) continue;
     sigdelset(&sleepMask, number);
+    if (number != SIGPIPE) sigaddset(&letIn, number);
     anyCaught = true;
   }
 }
@@ -88,7 +98,9 @@ void TakePendingPipe() {
   siginfo_t info;
   timespec now = {0, 0};
   while (sigtimedwait(&pipe, &info, &now) == SIGPIPE) {
-    if (!FromOwnWrite(SIGPIPE, &info)) signalled[SIGPIPE] = 1;
+    if (FromOwnWrite(SIGPIPE, &info)) continue;
+    signalled[SIGPIPE] = 1;
+    anySignalled = 1;
   }
 }
 
@@ -107,13 +119,9 @@ void AcceptPendingSignals() {
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
   if (sigismember(&pending, SIGPIPE) == 1) TakePendingPipe();
-  bool any = false;
-  for (size_t i = 0; i < serviceCount; ++i) {
-    int number = serviceOrder[i];
-    any |= number != SIGPIPE && caughtSignals[number].Caught &&
-           sigismember(&pending, number) == 1;
-  }
-  if (!any) return;
+  sigset_t waiting;
+  sigandset(&waiting, &pending, &letIn);
+  if (sigisemptyset(&waiting) == 1) return;
   sigset_t saved;
   pthread_sigmask(SIG_SETMASK, &sleepMask, &saved);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -179,8 +187,14 @@ bool SignalArrived(int number) {
 
 void ServiceSignals() {
   AcceptPendingSignals();
+  if (anySignalled == 0) return;
   Act(SIGINT);
   for (size_t i = 0; i < serviceCount; ++i) Act(serviceOrder[i]);
+  // An action may have let in more (a suspend), or ended in a nested
+  // service point that acted on the rest.
+  sig_atomic_t left = signalled[SIGINT];
+  for (size_t i = 0; i < serviceCount; ++i) left |= signalled[serviceOrder[i]];
+  anySignalled = left;
 }
 
 const sigset_t* SleepMask() { return anyCaught ? &sleepMask : nullptr; }
