@@ -19,6 +19,19 @@ void OnBreakKeySignal(int) {
   posix::QueueBreakEntry();
 }
 
+void OnTerminalInput(int) { posix::NoteTerminalInput(); }
+
+// The poll after every line reads the terminal only when it said that
+// bytes came: a line that takes no time then makes no call for the keys.
+// SIGURG, whose default is to be ignored, so that another process's kill
+// -URG only costs a read; one that a launcher ignores stays ignored, and
+// the terminal is then read at every poll.
+void SignalKeys() {
+  if (posix::IgnoredAtStart(SIGURG)) return;
+  posix::CatchSignal(SIGURG, OnTerminalInput);
+  if (!posix::SignalTerminalInput(SIGURG)) posix::ReleaseSignal(SIGURG);
+}
+
 // An ESC that came in the last moments of a wait is still held by the
 // decoder: the poll waits out the rest of its hold, so that it counts for
 // the line that just ended, not the next one.  Bytes that keep a sequence
@@ -62,6 +75,7 @@ void PlatformInstallKeyboard() {
   bool backgroundJob = posix::IgnoredAtStart(SIGINT);
   posix::CatchSignal(SIGINT, OnBreakKeySignal);
   posix::OpenTerminal(backgroundJob);
+  SignalKeys();
   posix::EnterKeyMode();
 }
 
@@ -72,5 +86,6 @@ void PlatformRestoreKeyboard() {
   HandlePendingBreak();
   posix::LeaveKeyMode();
   posix::CloseTerminal();
+  posix::ReleaseSignal(SIGURG);
   posix::ReleaseSignal(SIGINT);
 }

@@ -48,6 +48,7 @@ void SleepUntil(int64_t deadline) {
   if (ready > 0 && (keys.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     DropTerminal();
   }
+  if (ready > 0) NoteTerminalInput();
   // Also after a timeout: a held ESC may be due.
   if (ready >= 0) TakeKeyInput();
 }

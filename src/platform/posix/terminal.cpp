@@ -35,6 +35,14 @@ bool foregroundAnswer = false;
 bool foregroundAnswered = false;
 int64_t foregroundAskedAt = 0;
 
+// Whether the terminal may hold bytes not read yet: cleared by a read that
+// finds none, set again by the terminal's signal for its input
+// (SignalTerminalInput), by every fresh look at the foreground and by a
+// sleep that the terminal woke.  While the terminal signals nothing it is
+// read at every poll.
+bool inputSignalled = false;
+bool inputMayWait = true;
+
 bool InForeground() { return terminal >= 0 && tcgetpgrp(terminal) == ownGroup; }
 
 // Neither lines nor echo: a program's key mode, never a shell's line mode.
@@ -119,8 +127,10 @@ bool ForegroundLately() {
 
 size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
   if (capacity == 0 || !ForegroundLately()) return 0;
+  if (inputSignalled && !inputMayWait) return 0;
   ssize_t count = read(terminal, buffer, capacity);
   if (count > 0) return static_cast<size_t>(count);
+  if (count < 0 && errno == EAGAIN) inputMayWait = false;
   // 0 is a hang-up in a key mode, but Ctrl-D in canonical mode (when the
   // key mode could not be set).  EIO is a hang-up too, unless the player
   // has just been moved to the background.  EAGAIN, no key, is the poll
@@ -138,6 +148,7 @@ size_t ReadTerminal(uint8_t* buffer, size_t capacity) {
 
 void DropTerminal() {
   foregroundAnswered = false;
+  inputSignalled = false;
   if (terminal < 0) return;
   close(terminal);
   terminal = -1;
@@ -183,6 +194,7 @@ bool WatchTerminal() {
   foregroundAnswer = foreground;
   foregroundAskedAt = MonotonicNanoseconds();
   foregroundAnswered = true;
+  if (foreground) inputMayWait = true;
   if (keyModeSet != 0 && !foreground) PutSavedBack();
   if (keyModeSet == 0 && foreground) EnterKeyMode();
   return foreground;
@@ -193,5 +205,24 @@ bool TerminalNeedsWatching() {
 }
 
 void RestoreTerminalNow() { PutSavedBack(); }
+
+// The owner goes last: turning O_ASYNC on makes the terminal's foreground
+// group the owner, for a moment, of a signal whose default is to be
+// ignored.  The main thread is the owner, since only it ever lets the
+// caught signals in.
+bool SignalTerminalInput(int number) {
+  if (terminal < 0) return false;
+  int flags = fcntl(terminal, F_GETFL);
+  f_owner_ex owner = {F_OWNER_TID, gettid()};
+  bool set = flags >= 0 && fcntl(terminal, F_SETSIG, number) == 0 &&
+             fcntl(terminal, F_SETFL, flags | O_ASYNC) == 0 &&
+             fcntl(terminal, F_SETOWN_EX, &owner) == 0;
+  if (!set && flags >= 0) fcntl(terminal, F_SETFL, flags & ~O_ASYNC);
+  inputSignalled = set;
+  inputMayWait = true;
+  return set;
+}
+
+void NoteTerminalInput() { inputMayWait = true; }
 
 }  // namespace posix

@@ -65,6 +65,15 @@ bool WatchTerminal();
 // or the player waits in the foreground for another's key mode to end).
 bool TerminalNeedsWatching();
 
+// Has the terminal send signal `number` (caught by the caller, its default
+// to be ignored) to the main thread when bytes come in, so that a poll
+// where none came reads nothing; false when the terminal cannot.
+bool SignalTerminalInput(int number);
+
+// The terminal has bytes, or may have: the next poll reads it.  The action
+// of SignalTerminalInput's signal, and of a sleep the terminal woke.
+void NoteTerminalInput();
+
 // For the fault handlers: puts the saved settings back as LeaveKeyMode
 // does, using async-signal-safe calls only.
 void RestoreTerminalNow();
