@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bitset>
+
 #include "platform/posix/errno_map.h"
 #include "platform/posix/file.h"
 #include "platform/posix/file_wait.h"
@@ -24,6 +26,21 @@ FileWatcher* watcher = nullptr;
 
 // The errno value of the last failed open, for the watcher.
 int openFailure = 0;
+
+// The open descriptors of regular files, whose read is never worth a poll
+// first: poll takes a regular file as always readable.  A script's refill
+// then costs the read alone.
+std::bitset<1024> regularFiles;
+
+bool Regular(FileHandle handle) {
+  return handle >= 0 && static_cast<size_t>(handle) < regularFiles.size() &&
+         regularFiles[handle];
+}
+
+void NoteKind(int descriptor, bool regular) {
+  if (descriptor >= 0 && static_cast<size_t>(descriptor) < regularFiles.size())
+    regularFiles[descriptor] = regular;
+}
 
 ErrorNumber Failed(int error) {
   openFailure = error;
@@ -44,6 +61,7 @@ ErrorNumber RefuseDirectory(int descriptor) {
     openFailure = EISDIR;
     return FileAccessDenied;
   }
+  NoteKind(descriptor, S_ISREG(status.st_mode));
   return 0;
 }
 
@@ -105,7 +123,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
   ssize_t delivered;
   for (;;) {
     posix::ServiceBeforeFileCall();
-    if (!posix::AwaitReadable(handle)) continue;
+    if (!posix::Regular(handle) && !posix::AwaitReadable(handle)) continue;
     delivered = read(handle, buffer, capacity);
     if (delivered >= 0 || errno != EINTR) break;
   }
@@ -121,6 +139,7 @@ ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,
 
 ErrorNumber PlatformCloseFile(FileHandle handle) {
   posix::ServiceBeforeFileCall();
+  posix::NoteKind(handle, false);
   // On Linux the descriptor is released even when close reports EINTR, and a
   // second close could hit a descriptor opened meanwhile: never retry.
   if (close(handle) != 0 && errno != EINTR) {
