@@ -28,6 +28,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "pylib"))
 
+import zero_lines  # noqa: E402
+
 TRIALS = 8
 
 
@@ -110,11 +112,22 @@ def process_start(command, runs=20):
 
 
 def burst(tp, server, directory, player):
-    """(µs per line, ms the burst's pitches are heard per pass) for passes
-    of 100,000 lines that take no time and two 10 ms lines."""
+    """(µs per line as heard, µs per line as the script is read, ms the
+    burst's pitches are heard per pass) for passes of 100,000 lines that
+    take no time and two 10 ms lines.  The heard passes are told apart by
+    their 10 ms line of 1000 Hz, which the recording may miss; the read ones
+    by the bytes the player has read (bench/zero_lines.py)."""
     lines = ["TONE 300 0", "TONE 600 0"] * 50000 + ["TONE 1000 1",
                                                     "TONE 500 1"]
-    samples, _, _ = tp.play_and_record(directory, server, tp.crlf(*lines), 4)
+    read = []
+
+    def time_passes(process):
+        ends, _ = zero_lines.pass_ends(process.pid, time.monotonic(), 6)
+        read.extend(b - a for a, b in zip(ends, ends[1:]))
+
+    samples, _, _ = tp.play_and_record(directory, server, tp.crlf(*lines), 1,
+                                       on_started=time_passes,
+                                       program=player)
     segments = tp.ToneAnalysis(samples).segments
     starts = [s.start for s in segments
               if abs(s.hz / tp.heard_hz(1000) - 1) < 0.01]
@@ -123,9 +136,10 @@ def burst(tp, server, directory, player):
                 abs(s.hz / tp.heard_hz(600) - 1) < 0.01)
     passes = [(b - a) / tp.RATE for a, b in zip(starts, starts[1:])]
     if not passes:
-        return float("nan"), float("nan")
+        return float("nan"), float("nan"), float("nan")
     per_line = (statistics.median(passes) - 0.02) / 100000 * 1e6
-    return per_line, heard / tp.RATE * 1000 / max(1, len(passes) + 1)
+    return (per_line, zero_lines.per_line_us(statistics.median(read)),
+            heard / tp.RATE * 1000 / max(1, len(passes) + 1))
 
 
 # Requests aimed this many ms before a boundary of 300 ms lines: between
@@ -209,9 +223,9 @@ def report(name, tp, server, directory, player):
         [player]))
     print_tone_load(tp, server, start([player, "play.ra"], server, directory,
                                       tp.crlf("TONE 440 6000")))
-    per_line, heard = burst(tp, server, directory, player)
-    print("  zero-time lines: %.2f µs a line; a burst's pitches heard "
-          "%.0f ms a pass" % (per_line, heard))
+    per_line, read, heard = burst(tp, server, directory, player)
+    print("  zero-time lines: %.2f µs a line heard, %.2f µs read; a burst's "
+          "pitches heard %.0f ms a pass" % (per_line, read, heard))
 
 
 def report_sox(tp, server, directory):

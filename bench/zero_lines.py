@@ -28,9 +28,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 from testkit.scripts import STOP_FILE, crlf  # noqa: E402
 from testkit.terminal import controlled_by, open_terminal  # noqa: E402
 
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-OTHERS = [os.path.abspath(p) for p in sys.argv[3:]]
 LINES = 100000
 SCRIPT = crlf(*(["TONE 300 0", "TONE 600 0"] * (LINES // 2) +
                 ["TONE 1000 1", "TONE 500 1"]))
@@ -92,32 +89,35 @@ def run(player, work, on_terminal):
             (cpu[-1] - cpu[0]) / (len(cpu) - 1) / LINES * 1e6)
 
 
-def failed_open_ns(work):
-    program = os.path.join(BUILD, "failed_open")
+def failed_open_ns(build, work):
+    program = os.path.join(build, "failed_open")
     if not os.path.exists(program):
         return float("nan")
     return float(subprocess.check_output([program], cwd=work).decode())
 
 
 def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    others = [os.path.abspath(p) for p in sys.argv[3:]]
     work = tempfile.mkdtemp(prefix="tonescript-zero-lines-")
     try:
         with open(os.path.join(work, "page.ra"), "wb") as f:
             f.write(SCRIPT)
-        players = [os.path.join(BUILD, "tonescript")] + OTHERS
+        players = [os.path.join(build, "tonescript")] + others
         print("load average: %s" % " ".join(
             "%.2f" % x for x in os.getloadavg()))
         print("%-40s %-8s %9s %9s %9s %9s %12s" %
               ("player", "terminal", "first µs", "median", "least", "CPU",
                "failed open"))
-        for _ in range(ROUNDS):
+        for _ in range(rounds):
             for player in players:
                 for on_terminal in (False, True):
                     figures = run(player, work, on_terminal)
                     print("%-40s %-8s %9.2f %9.2f %9.2f %9.2f %12.2f" %
                           ((player[-40:], "pty" if on_terminal else "none") +
                            figures +
-                           (failed_open_ns(work) / 1000,)))
+                           (failed_open_ns(build, work) / 1000,)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
