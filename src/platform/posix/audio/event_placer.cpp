@@ -47,7 +47,9 @@ void EventPlacer::Follow(int64_t now, int64_t end) {
     keepPlacement_ = false;
     int64_t move =
         std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    lead_ += keepUnbounded_ ? move : std::max(move, -MostEarlierMove);
+    int64_t floor =
+        leastLead_ ? std::min(lead_, *leastLead_) : lead_ - MostEarlierMove;
+    lead_ = std::max(lead_ + move, floor);
   }
 }
 

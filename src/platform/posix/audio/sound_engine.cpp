@@ -88,7 +88,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   PrepareSynth();
   lead += playerLateness_;
   lead_ = lead;
-  reach_ = reach > 0 ? reach - lead : 0;
+  reachAsked_ = (reach > 0 ? reach : lead) - depth;
   depth_ = depth;
   depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
   soundFollowed_ = false;
@@ -201,8 +201,10 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   // it is, the changes placed by it keep their distances either way: the
   // line the sound comes back in is heard for what is left of it, and the
   // changes after it sound as far from it as they were made.
+  // The lead comes down no lower than the reach: a change made on time is
+  // still placed where a rewrite reaches.
   if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
-    placer_.KeepPlacement(true);
+    placer_.KeepPlacement(reachAsked_);
   }
   soundLead_.store(StreamLead());
   callbacks_.fetch_add(1);
@@ -213,7 +215,10 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
 // rewrite reaches; past the samples written when there is nothing to do.
 int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now + reach_ + ahead);
+  // By the clock, not the lead: however far a move took the lead, the
+  // samples the sink has taken are never rewritten.
+  int64_t start = std::llround(placer_.Clock().PositionAt(
+      static_cast<double>(now + ahead + reachAsked_)));
   int64_t time;
   if (!resync) {
     if (!events_.PeekTime(&time)) return written;
