@@ -173,7 +173,8 @@ def alsa_stop_aimed(player, directory, server, by_key):
     start (where a look only at the player's time costs a whole line):
     (median, max) ms beyond the PC's boundary."""
     extras = []
-    for offset_ms in (5, 12, 20, 28, 36, 44):
+    # The sound starts a few ms after exec, with the look its lag before.
+    for offset_ms in (-20, -13, -6, 1, 8, 15):
         moment = 0.6 + offset_ms / 1000
         extras.append(stop_timing.stop_extra(
             server, directory, 300, by_key, player=player,

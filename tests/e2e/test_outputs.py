@@ -91,9 +91,12 @@ class AlsaRouteTest(unittest.TestCase):
         # stop file and ESC some milliseconds before the sound reaches the
         # line's start.  Requests aimed just after that look, on lines of
         # 300 ms, still silence the player within a fraction of the line.
+        # The sound starts a few milliseconds after exec, and the player's
+        # look comes its lag (about 30 ms) before: the moments around 0.6 s
+        # cover that stretch before the third line's start.
         line_ms = 300
         for by_key in (False, True):
-            for offset_ms in (5, 12, 20, 28, 36):
+            for offset_ms in (-20, -13, -6, 1, 8, 15):
                 with self.subTest(esc=by_key, offset_ms=offset_ms):
                     moment = 0.6 + offset_ms / 1000
                     extra, before, status = stop_timing.stop_extra(

@@ -1,6 +1,7 @@
 #include "platform/posix/audio/output_alsa.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -211,8 +212,24 @@ bool FeedOnce() {
   return true;
 }
 
+// The first write waits for the script's first line (AwaitScript), and
+// for the player to run through what lies before the device's sound.
+void AwaitScript() {
+  int descriptor = engine->ChangeDescriptor();
+  while (engine->FirstWriteHeld() && !stopping.load()) {
+    if (descriptor < 0) {
+      Pause(SoundEngine::SampleRate / 1000);
+      continue;
+    }
+    pollfd change = {descriptor, POLLIN, 0};
+    poll(&change, 1, WaitMilliseconds);
+    engine->TakeChangeSignal();
+  }
+}
+
 void Feed() {
   FavourAudioThread();
+  AwaitScript();
   while (!stopping.load()) {
     if (FeedOnce()) continue;
     failed.store(true);
@@ -249,6 +266,9 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
     CloseAlsaOutput();
     return false;
   }
+  // The first write fills the buffer: its first sample is asked for that
+  // long before the moment it is written.
+  engine->AwaitScript(-static_cast<int64_t>(size) * FrameNanoseconds);
   feeder = std::thread(Feed);
   return true;
 }
@@ -257,6 +277,9 @@ bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
 
 int64_t AlsaOutputLatency() { return latency.load(); }
 
+// The stream's own lead, not the lead its start and its moves left
+// (SoundEngine::SoundLead): the device's delay takes up a move of its pace
+// (through ALSA's route the look came up to 9 ms late with both).
 int64_t AlsaOutputLag() { return lead.load() + latency.load(); }
 
 void CloseAlsaOutput() {

@@ -174,6 +174,9 @@ class SoundEngine {
   // The moment the device asks for the first write: the player's own,
   // where the first write awaited the script.
   int64_t AskedAt(int64_t now) const;
+  // After the first buffer: the changes placed in it keep their place
+  // however the next buffer moves the device's clock.
+  void KeepFirstPlacement();
 
   SpeakerEventRing<RingCapacity> events_;
   std::once_flag synthBuilt_;
