@@ -47,9 +47,7 @@ void EventPlacer::Follow(int64_t now, int64_t end) {
     keepPlacement_ = false;
     int64_t move =
         std::llround(clock_.TimeOf(static_cast<double>(end)) - before);
-    int64_t floor =
-        leastLead_ ? std::min(lead_, *leastLead_) : lead_ - MostEarlierMove;
-    lead_ = std::max(lead_ + move, floor);
+    lead_ += keepUnbounded_ ? move : std::max(move, -MostEarlierMove);
   }
 }
 

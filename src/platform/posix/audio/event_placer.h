@@ -72,20 +72,14 @@ class EventPlacer {
   // placed sound earlier, the lead comes down by at most a few ms (more,
   // the changes would come too close to the sound for a rewrite): the one
   // line across a greater move is longer by the rest.
-  // `leastLead`: the lead takes up the whole move either way, but comes
-  // down no lower than that (an output that rewrites: below it a change
-  // would fall on samples past a rewrite's reach).  A stream that sounded
-  // later than its first buffer's estimate then keeps that much more lead:
-  // the move lands in the silence before the sound, never in a line heard
-  // after it; one that sounded sooner keeps the line across it whole as
-  // far as the lead above that floor allows.
-  void KeepPlacement() {
+  // `unbounded`: the lead takes up the whole move either way (an output
+  // that rewrites keeps its own bound on how early a change may fall).  A
+  // stream that sounded later than its first buffer's estimate then keeps
+  // that much more lead: the move lands in the silence before the sound,
+  // never in a line heard after it.
+  void KeepPlacement(bool unbounded = false) {
     keepPlacement_ = true;
-    leastLead_.reset();
-  }
-  void KeepPlacement(int64_t leastLead) {
-    keepPlacement_ = true;
-    leastLead_ = leastLead;
+    keepUnbounded_ = unbounded;
   }
 
   // The device's pace moved at once (clock's TakePhaseAfresh): the clock
@@ -110,7 +104,7 @@ class EventPlacer {
   std::size_t windowFrames_ = 0;
   std::size_t lastOffset_ = 0;
   bool keepPlacement_ = false;
-  std::optional<int64_t> leastLead_;  // Set: the move is not bounded.
+  bool keepUnbounded_ = false;
 };
 
 }  // namespace posix

@@ -88,7 +88,7 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   PrepareSynth();
   lead += playerLateness_;
   lead_ = lead;
-  reachAsked_ = (reach > 0 ? reach : lead) - depth;
+  reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;
   depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
   soundFollowed_ = false;
@@ -198,12 +198,11 @@ void SoundEngine::FollowSound(int64_t now, int64_t delay) {
 // sample), they keep their distances once the next buffer says where the
 // stream is: the line the sound starts or comes back in is heard for what
 // is left of it, and the changes after it sound as far from it as they
-// were made.  On a server the lead comes down no lower than the reach, so
-// that a change made on time is still placed where a rewrite reaches; on a
-// device by a few ms at most (event_placer.h).
+// were made: on a server whichever way the sound moved, on a device down
+// by a few ms at most (event_placer.h).
 void SoundEngine::KeepFirstPlacement() {
   if (soundFollowed_) {
-    placer_.KeepPlacement(reachAsked_);
+    placer_.KeepPlacement(true);
   } else if (awaitsScript_.load()) {
     placer_.KeepPlacement();
   }
@@ -225,10 +224,7 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
 // rewrite reaches; past the samples written when there is nothing to do.
 int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  // By the clock, not the lead: however far a move took the lead, the
-  // samples the sink has taken are never rewritten.
-  int64_t start = std::llround(placer_.Clock().PositionAt(
-      static_cast<double>(now + ahead + reachAsked_)));
+  int64_t start = placer_.SampleOf(now + reach_ + ahead);
   int64_t time;
   if (!resync) {
     if (!events_.PeekTime(&time)) return written;

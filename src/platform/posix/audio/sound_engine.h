@@ -188,9 +188,8 @@ class SoundEngine {
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
-  // The earliest sample a rewrite may start at is the one the device asks
-  // for this long after now: the reach (or the lead) less the depth.
-  int64_t reachAsked_ = 0;
+  // Less the lead: how far from now a rewrite starts at the earliest.
+  int64_t reach_ = 0;
   int64_t playerLateness_ = 0;
   std::atomic<int64_t> depth_{0};
   int64_t depthFrames_ = 0;
