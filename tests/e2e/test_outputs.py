@@ -27,6 +27,12 @@ NOTHING_SOUNDS = (b"tonescript: no sound: tried the PC speaker, the sound "
 # How close to a line boundary a request may come before the recording's
 # own timing can no longer tell which side of it it came on.
 NEAR_BOUNDARY_MS = 5
+# Through ALSA's route the device's delay takes in the server's sink, which
+# renders some milliseconds before the sound is heard, and the recording
+# keeps the time it rendered: the player's look as the line sounds comes up
+# to about 10 ms after the boundary recorded.  A request in that stretch
+# after a boundary may count for either side of it.
+ROUTE_LOOK_AFTER_MS = 12
 
 
 def pc_speaker_writable():
@@ -109,7 +115,7 @@ class AlsaRouteTest(unittest.TestCase):
                         # to a boundary from one just after it.
                         extra -= line_ms
                     elif (extra <= -line_ms / 2 and
-                          before > line_ms - NEAR_BOUNDARY_MS):
+                          before > line_ms - ROUTE_LOOK_AFTER_MS):
                         # Nor one just after it from one just before.
                         extra += line_ms
                     self.assertLess(extra, line_ms / 2, (extra, before))
