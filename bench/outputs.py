@@ -167,17 +167,21 @@ def alsa_stop(player, directory, server, line_ms, trials=6):
     return statistics.median(extras), max(extras)
 
 
+# Requests aimed this many ms before a boundary of 300 ms lines, as the
+# recording places it: between the player's own look for the line, about
+# its lag (20 to 30 ms) before, and the boundary.
+ALSA_AIMED_MS = (2, 6, 10, 14, 18, 22)
+
+
 def alsa_stop_aimed(player, directory, server, by_key):
     """The stop file or ESC through ALSA's route on 300 ms lines, aimed
     just after the player's look and before the sound reaches the line's
     start (where a look only at the player's time costs a whole line):
     (median, max) ms beyond the PC's boundary."""
-    extras = []
-    for offset_ms in (5, 12, 20, 28, 36, 44):
-        moment = 0.6 + offset_ms / 1000
-        extras.append(stop_timing.stop_extra(
-            server, directory, 300, by_key, player=player,
-            settle=(moment, moment), variables=server.alsa_route())[0])
+    extras = [stop_timing.stop_extra(server, directory, 300, by_key,
+                                     player=player, aim=aim_ms,
+                                     variables=server.alsa_route())[0]
+              for aim_ms in ALSA_AIMED_MS]
     return statistics.median(extras), max(extras)
 
 

@@ -27,6 +27,12 @@ NOTHING_SOUNDS = (b"tonescript: no sound: tried the PC speaker, the sound "
 # How close to a line boundary a request may come before the recording's
 # own timing can no longer tell which side of it it came on.
 NEAR_BOUNDARY_MS = 5
+# Through ALSA's route the device's delay takes in the server's sink, which
+# renders some milliseconds before the sound is heard, and the recording
+# keeps the time it rendered: the player's look as the line sounds comes up
+# to about 10 ms after the boundary recorded.  A request in that stretch
+# after a boundary may count for either side of it.
+ROUTE_LOOK_AFTER_MS = 12
 
 
 def pc_speaker_writable():
@@ -91,9 +97,12 @@ class AlsaRouteTest(unittest.TestCase):
         # stop file and ESC some milliseconds before the sound reaches the
         # line's start.  Requests aimed just after that look, on lines of
         # 300 ms, still silence the player within a fraction of the line.
+        # The sound starts a few milliseconds after exec, and the player's
+        # look comes its lag (about 30 ms) before: the moments around 0.6 s
+        # cover that stretch before the third line's start.
         line_ms = 300
         for by_key in (False, True):
-            for offset_ms in (5, 12, 20, 28, 36):
+            for offset_ms in (-20, -13, -6, 1, 8, 15):
                 with self.subTest(esc=by_key, offset_ms=offset_ms):
                     moment = 0.6 + offset_ms / 1000
                     extra, before, status = stop_timing.stop_extra(
@@ -106,7 +115,7 @@ class AlsaRouteTest(unittest.TestCase):
                         # to a boundary from one just after it.
                         extra -= line_ms
                     elif (extra <= -line_ms / 2 and
-                          before > line_ms - NEAR_BOUNDARY_MS):
+                          before > line_ms - ROUTE_LOOK_AFTER_MS):
                         # Nor one just after it from one just before.
                         extra += line_ms
                     self.assertLess(extra, line_ms / 2, (extra, before))

@@ -1,6 +1,7 @@
 #include "platform/posix/audio/output_alsa.h"
 
 #include <alsa/asoundlib.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -65,10 +66,9 @@ std::thread feeder;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int64_t> latency{0};
-std::atomic<int64_t> lead{0};  // The stream's, for other threads.
-int64_t firstWrite = 0;        // When the stream took its first buffer...
-int64_t framesWritten = 0;     // ... and how much it has taken since.
-int64_t paceFrom = 0;          // When a steady pace would have started.
+int64_t firstWrite = 0;     // When the stream took its first buffer...
+int64_t framesWritten = 0;  // ... and how much it has taken since.
+int64_t paceFrom = 0;       // When a steady pace would have started.
 float buffer[MostFrames];
 // A device that takes no float samples (a card named without ALSA's plug
 // layer) is given 16-bit ones.
@@ -211,8 +211,24 @@ bool FeedOnce() {
   return true;
 }
 
+// The first write waits for the script's first line (AwaitScript), and
+// for the player to run through what lies before the device's sound.
+void AwaitScript() {
+  int descriptor = engine->ChangeDescriptor();
+  while (engine->FirstWriteHeld() && !stopping.load()) {
+    if (descriptor < 0) {
+      Pause(SoundEngine::SampleRate / 1000);
+      continue;
+    }
+    pollfd change = {descriptor, POLLIN, 0};
+    poll(&change, 1, WaitMilliseconds);
+    engine->TakeChangeSignal();
+  }
+}
+
 void Feed() {
   FavourAudioThread();
+  AwaitScript();
   while (!stopping.load()) {
     if (FeedOnce()) continue;
     failed.store(true);
@@ -237,7 +253,6 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
   engine = output;
   feeding = AudioThreadsFavoured() ? Favoured : Ordinary;
   latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
-  lead.store(feeding.Lead);
   firstWrite = 0;
   framesWritten = 0;
   stopping.store(false);
@@ -249,6 +264,9 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t) {
     CloseAlsaOutput();
     return false;
   }
+  // The first write fills the buffer: its first sample is asked for that
+  // long before the moment it is written.
+  engine->AwaitScript(-static_cast<int64_t>(size) * FrameNanoseconds);
   feeder = std::thread(Feed);
   return true;
 }
@@ -257,7 +275,15 @@ bool AlsaOutputWorks() { return pcm != nullptr && !failed.load(); }
 
 int64_t AlsaOutputLatency() { return latency.load(); }
 
-int64_t AlsaOutputLag() { return lead.load() + latency.load(); }
+// A change sounds the stream's lead, as its start and the device's moves
+// left it, and the device's delay after its moment.  (Through ALSA's route
+// into a server the delay takes in the server's sink, which renders that
+// much before the sound is heard: a recording of the sink has the look come
+// up to about 9 ms after the boundary it recorded.)
+int64_t AlsaOutputLag() {
+  if (engine == nullptr) return 0;
+  return engine->SoundLead() - engine->PlayerLateness() + latency.load();
+}
 
 void CloseAlsaOutput() {
   if (engine != nullptr) engine->StopStream();

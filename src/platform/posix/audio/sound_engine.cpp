@@ -190,20 +190,31 @@ void SoundEngine::FollowSound(int64_t now, int64_t delay) {
   placer_.Follow(AskedAt(now), sounding + depthFrames_);
 }
 
+// The first buffer's place was only estimated: a server says nothing of
+// it before the stream plays, and a device's clock takes its phase from its
+// second buffer (the first is the device filling its own).  Where the first
+// buffer carried changes (a server's stream, which starts with the pitch
+// the sound comes back at; a stream whose first line sounds from its first
+// sample), they keep their distances once the next buffer says where the
+// stream is: the line the sound starts or comes back in is heard for what
+// is left of it, and the changes after it sound as far from it as they
+// were made: on a server whichever way the sound moved, on a device down
+// by a few ms at most (event_placer.h).
+void SoundEngine::KeepFirstPlacement() {
+  if (soundFollowed_) {
+    placer_.KeepPlacement(true);
+  } else if (awaitsScript_.load()) {
+    placer_.KeepPlacement();
+  }
+}
+
 void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
   placer_.BeginBuffer(AskedAt(now), frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
-  // The sound's place was only estimated for the first buffer (a server
-  // says nothing of it before the stream plays): once the next says where
-  // it is, the changes placed by it keep their distances either way: the
-  // line the sound comes back in is heard for what is left of it, and the
-  // changes after it sound as far from it as they were made.
-  if (soundFollowed_ && placer_.Written() == static_cast<int64_t>(frames)) {
-    placer_.KeepPlacement(true);
-  }
+  if (placer_.Written() == static_cast<int64_t>(frames)) KeepFirstPlacement();
   soundLead_.store(StreamLead());
   callbacks_.fetch_add(1);
 }

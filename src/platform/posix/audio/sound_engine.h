@@ -174,6 +174,9 @@ class SoundEngine {
   // The moment the device asks for the first write: the player's own,
   // where the first write awaited the script.
   int64_t AskedAt(int64_t now) const;
+  // After the first buffer: the changes placed in it keep their place
+  // however the next buffer moves the device's clock.
+  void KeepFirstPlacement();
 
   SpeakerEventRing<RingCapacity> events_;
   std::once_flag synthBuilt_;
@@ -185,9 +188,9 @@ class SoundEngine {
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
+  // Less the lead: how far from now a rewrite starts at the earliest.
   int64_t reach_ = 0;
-  int64_t playerLateness_ =
-      0;  // Less the lead: how far before it a rewrite starts.
+  int64_t playerLateness_ = 0;
   std::atomic<int64_t> depth_{0};
   int64_t depthFrames_ = 0;
   bool soundFollowed_ = false;  // FollowSound was called on this stream.

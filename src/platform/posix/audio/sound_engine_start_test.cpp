@@ -70,6 +70,49 @@ TEST(SoundEngineStart, FirstLineSoundsFromTheStreamsFirstSample) {
   }
 }
 
+// A device's clock takes its phase from its second buffer, which may come
+// a little later or sooner than the first said (ALSA's route into a server
+// settled 0 to 9 ms later): the first line, which sounds from the first
+// sample, keeps its 200 ms across that, and so do the lines after it.
+TEST(SoundEngineStart, FirstLinesKeepTheirLengthsAsTheDeviceSettles) {
+  constexpr std::size_t Period = 5 * SamplesPerMs;
+  for (int64_t late : {int64_t{0}, 5 * Ms / 4, 4 * Ms, -Ms}) {
+    SCOPED_TRACE(late);
+    posix::SoundEngine engine;
+    engine.StartStream(Lead, 0, true);
+    engine.AwaitScript(-20 * Ms);
+    int64_t start = engine.BeginScript(1000 * Ms);
+    engine.Set(start, Divisor440);
+    engine.Set(start + 200 * Ms, 0);
+    engine.Set(start + 300 * Ms, Divisor440);
+    engine.Set(start + 400 * Ms, 0);
+    engine.CaughtUp();
+    std::vector<float> samples(20 * SamplesPerMs);
+    engine.Render(1000 * Ms, samples.data(), samples.size());
+    for (int64_t ask = 1005 * Ms + late; samples.size() < 500 * SamplesPerMs;
+         ask += 5 * Ms) {
+      samples.resize(samples.size() + Period);
+      engine.Render(ask, samples.data() + samples.size() - Period, Period);
+    }
+    std::size_t first = FirstSounding(samples);
+    EXPECT_LT(first, 40u) << "from the first sample";
+    std::vector<float> second(samples.begin() + first + 250 * SamplesPerMs,
+                              samples.end());
+    std::size_t secondFirst = FirstSounding(second);
+    EXPECT_NEAR(static_cast<double>(secondFirst + 50 * SamplesPerMs),
+                100.0 * SamplesPerMs, 12.0)
+        << "the silence between keeps its 100 ms";
+    EXPECT_NEAR(static_cast<double>(LastSounding(second) - secondFirst),
+                100.0 * SamplesPerMs + 32, 12.0)
+        << "the second line keeps its 100 ms";
+    std::vector<float> firstLine(samples.begin(),
+                                 samples.begin() + 250 * SamplesPerMs);
+    EXPECT_NEAR(static_cast<double>(LastSounding(firstLine) - first),
+                200.0 * SamplesPerMs + 32, 12.0)
+        << "the first line keeps its 200 ms";
+  }
+}
+
 // A stream that opens once the script runs (a server restarted) writes at
 // once, and the player's time is left as it is.
 TEST(SoundEngineStart, StreamOpenedAfterTheStartWritesAtOnce) {
