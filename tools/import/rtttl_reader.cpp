@@ -124,7 +124,9 @@ bool ReadIgnoredDefault(Cursor* cursor, const Mark& start, char name,
     text = "the style is ignored: every note sounds its full length";
   }
   std::string token = "\"" + cursor->TokenAt(start.offset) + "\": ";
-  warnings->Add(kind, 0, Place(start), token + text, "");
+  warnings->Add(kind, 0, [&] {
+    return WarningText{{Place(start), token + text}, ""};
+  });
   return true;
 }
 
