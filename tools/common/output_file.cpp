@@ -15,6 +15,7 @@
 #include "file_attributes.h"
 #include "output_path.h"
 #include "removal_on_signals.h"
+#include "shown_name.h"
 
 namespace tools {
 
@@ -28,7 +29,7 @@ bool IsUtf8Continuation(char c) {
 }
 
 std::string ShownOutputName(const std::string& output) {
-  return output == StandardOutputName ? "standard output" : output;
+  return output == StandardOutputName ? "standard output" : ShownName(output);
 }
 
 // The file the output is, where it is one already.
@@ -112,8 +113,8 @@ bool OutputIsNoInput(const std::string& output,
     if (out.st_dev != in.st_dev || out.st_ino != in.st_ino) continue;
     *error = "the output " +
              (output == StandardOutputName ? std::string("(standard output)")
-                                           : output) +
-             " is the " + inputKind + " " + input +
+                                           : ShownName(output)) +
+             " is the " + inputKind + " " + ShownName(input) +
              " itself; writing it would destroy the " + inputKind +
              ": give another output";
     return false;
@@ -265,13 +266,13 @@ bool OutputFile::CreateTemporary(const struct stat* existing,
     NameFileToRemove("");
     if (errno != EEXIST) {
       *error = SystemFailure("cannot create a temporary file in " +
-                             FolderOf(finalPath_));
+                             tools::ShownName(FolderOf(finalPath_)));
       return false;
     }
   }
   if (descriptor_ < 0) {
-    *error =
-        Failure("cannot find a free temporary name in " + FolderOf(finalPath_));
+    *error = Failure("cannot find a free temporary name in " +
+                     tools::ShownName(FolderOf(finalPath_)));
     return false;
   }
   std::string detail;
@@ -394,7 +395,7 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     *error = SystemFailure(
         "the file changed meanwhile; its old contents, "
         "with that change, are kept as " +
-        temporaryPath_ + ": cannot put them back");
+        tools::ShownName(temporaryPath_) + ": cannot put them back");
     ForgetTemporary();
     return CommitResult::Failed;
   }
