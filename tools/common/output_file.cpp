@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,6 +15,7 @@
 #include "output_path.h"
 #include "removal_on_signals.h"
 #include "shown_name.h"
+#include "write_all.h"
 
 namespace tools {
 
@@ -49,15 +49,6 @@ std::string TemporaryName(const std::string& pattern) {
     name[i] = Letters[pick(random)];
   }
   return name;
-}
-
-bool WaitUntilWritable(int descriptor) {
-  struct pollfd ready = {descriptor, POLLOUT, 0};
-  int result;
-  do {
-    result = poll(&ready, 1, -1);
-  } while (result < 0 && errno == EINTR);
-  return result >= 0;
 }
 
 // A socket is written through a connection to it.
@@ -287,24 +278,13 @@ bool OutputFile::CreateTemporary(const struct stat* existing,
 
 bool OutputFile::Write(const void* bytes, std::size_t count,
                        std::string* error) {
-  const char* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t done = write(descriptor_, next, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-        WaitUntilWritable(descriptor_)) {
-      continue;
-    }
-    if (done <= 0) {
-      if (done == 0) errno = EIO;
-      *error = SystemFailure("");
-      return false;
-    }
-    next += done;
-    count -= static_cast<std::size_t>(done);
-    written_ += done;
-  }
-  return true;
+  std::size_t done = 0;
+  const int failure = WriteAll(descriptor_, bytes, count, &done);
+  written_ += static_cast<off_t>(done);
+  if (failure == 0) return true;
+  errno = failure;
+  *error = SystemFailure("");
+  return false;
 }
 
 bool OutputFile::Flush(std::string* error) {
