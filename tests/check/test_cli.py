@@ -1,11 +1,13 @@
 """End-to-end tests of tonescript-check: the built program run as a user
 runs it, in a scratch directory."""
 
+import fcntl
 import json
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from testkit import terminal
@@ -270,6 +272,33 @@ class ReportOutputTest(CheckTestCase):
                     self.assertIn(
                         f"tonescript-check: cannot write the report: {reason}",
                         err)
+
+    def test_a_non_blocking_pipe_read_slowly_gets_the_whole_report(self):
+        """Another program may hand over a pipe with O_NONBLOCK set: a
+        full pipe is waited for, not taken for a failure."""
+        self.write("long.ra", CLEAN * 2000)
+        for args in (["long.ra"], ["--json", "long.ra"]):
+            with self.subTest(args=args):
+                expected = self.check(*args)[1].encode()
+                self.assertGreater(len(expected), 4 * 65536)
+                reader, writer = os.pipe()
+                flags = fcntl.fcntl(writer, fcntl.F_GETFL)
+                fcntl.fcntl(writer, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+                p = subprocess.Popen([CHECK, *args], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=writer, stderr=subprocess.PIPE)
+                os.close(writer)
+                got = b""
+                with os.fdopen(reader, "rb", buffering=0) as pipe:
+                    # Long enough for the pipe to fill and stay full.
+                    time.sleep(0.3)
+                    while chunk := pipe.read(16384):
+                        got += chunk
+                        time.sleep(0.002)
+                err = p.stderr.read().decode()
+                p.stderr.close()
+                self.assertEqual((p.wait(timeout=120), err), (0, ""))
+                self.assertEqual(got, expected)
 
     def test_a_report_that_fits_the_limit_is_written(self):
         self.write("clean.ra", CLEAN)

@@ -14,7 +14,7 @@ import tempfile
 import threading
 import unittest
 
-from testkit.paths import CHECK, RENDER
+from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.processes import file_size_limit
 from testkit.scripts import crlf
 
@@ -276,6 +276,49 @@ class WritersTest(unittest.TestCase):
                     self.assertIn("cannot write " + out, err)
                     self.assertIn(message, err)
                     self.assertEqual(self.files(), ["folder", "s.ra"])
+
+
+# A name that would colour the terminal and forge a report line of its own.
+EVIL = b"\x1b[31mevil\nfake.ra"
+SHOWN = b'"\\x1B[31mevil\\nfake.ra"'
+
+
+class HostileNameTest(unittest.TestCase):
+    """Every tool shows every name the one way: no control byte reaches the
+    terminal, and no name starts a line of its own."""
+
+    def test_no_name_reaches_the_terminal_raw(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-names-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        for name, data in [(b"s.ra", SCRIPT), (EVIL, UNIX),
+                           (b"t.txt", b"X:d=4,o=5,b=120:c,d")]:
+            with open(os.path.join(self.dir.encode(), name), "wb") as f:
+                f.write(data)
+        missing = b"missing/" + EVIL
+        cases = [
+            ("the fix's report", [CHECK, b"--fix-line-ends", EVIL],
+             SHOWN + b": 2 LF line ends made CR LF"),
+            ("--svg", [CHECK, b"--svg", missing, b"s.ra"],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+            ("render's output", [RENDER, b"s.ra", missing],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+            ("render's script", [RENDER, EVIL, b"out.wav"],
+             b"not " + SHOWN + b" (the first word"),
+            ("import's melody", [IMPORT, EVIL, b"out.ra"],
+             b"tonescript-import: " + SHOWN + b": "),
+            ("import's output", [IMPORT, b"t.txt", missing],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+        ]
+        for what, arguments, expected in cases:
+            with self.subTest(what):
+                p = subprocess.run(arguments, cwd=self.dir,
+                                   stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=60)
+                both = p.stdout + p.stderr
+                self.assertIn(expected, both)
+                self.assertNotIn(b"\x1b", both)
+                for line in both.splitlines():
+                    self.assertFalse(line.startswith(b"fake.ra"), line)
 
 
 if __name__ == "__main__":

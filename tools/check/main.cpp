@@ -82,9 +82,7 @@ std::string OpenedName(const std::string& script) {
   if (opened == script) return opened;
   report.flush();
   std::cerr << ProgramName << ": "
-            << tools::PlayerScriptNameWarning(check::Escaped(script),
-                                              check::Escaped(opened))
-            << '\n';
+            << tools::PlayerScriptNameWarning(script, opened) << '\n';
   return opened;
 }
 

@@ -44,8 +44,8 @@
 // never lost.  A tool that ignores SIGXFSZ before the first Open gets a
 // file-size limit as a failed write ("File too large") instead of its end.
 // Messages are whole sentences to follow "PROGRAM: ", naming the output as the
-// user gave it ("standard output" for "-"): "cannot write out.svg: No space
-// left on device".
+// user gave it, shown as every name is (shown_name.h; "standard output" for
+// "-"): "cannot write out.svg: No space left on device".
 #pragma once
 
 #include <sys/stat.h>
