@@ -38,10 +38,12 @@ window.StudioParts.editing = function (app) {
     }
     ui.fileName.textContent = state.name;
     state.dirty = edited;
+    state.typed = false;
     scriptChanged(true);
   }
 
-  // The state before Convert, Open or an example, for Undo.
+  // The state before Convert, Open, a link, an example or an import, for
+  // Undo; what is typed afterwards leaves it there.
   function keepForUndo(what) {
     state.undo.push({ bytes: state.bytes, name: state.name, dirty: state.dirty, what });
     if (state.undo.length > UndoDepth) state.undo.shift();
@@ -54,9 +56,13 @@ window.StudioParts.editing = function (app) {
     ui.undo.textContent = last ? "Undo " + last.what : "Undo";
   }
 
+  // Typing since the last Open or Convert is not thrown away unasked.
   function undo() {
-    const last = state.undo.pop();
+    const last = state.undo[state.undo.length - 1];
     if (!last) return;
+    if (state.typed && state.dirty && !confirm("Undo " + last.what + "? What you typed since " +
+      "is not saved and would be lost.")) return;
+    state.undo.pop();
     setScript(last.bytes, last.name, { edited: last.dirty });
     showUndo();
     app.setStatus("Undone: " + last.what);
@@ -71,9 +77,8 @@ window.StudioParts.editing = function (app) {
     state.lineEnd = Bytes.lineEndsOf(bytes);
     state.dirty = true;
     state.editedAt = performance.now();
-    // Typed text is the editor's own undo's to take back.
-    state.undo = [];
-    showUndo();
+    // Typed text is the editor's own undo's to take back (Ctrl+Z).
+    state.typed = true;
     scriptChanged(false);
   }
 
@@ -118,5 +123,5 @@ window.StudioParts.editing = function (app) {
     state.keepTimer = setTimeout(app.keepScript, now ? 0 : KeepDelayMs);
   }
 
-  return { setScript, keepForUndo, undo, editorEdited, convertLineEnds };
+  return { setScript, keepForUndo, showUndo, undo, editorEdited, convertLineEnds };
 };
