@@ -181,21 +181,61 @@ class JsonTest(CheckTestCase):
         self.assertEqual(document["summary"]["lines_omitted"], 5)
 
 
-class BoundedInputTest(CheckTestCase):
-    def test_endless_device_and_huge_line_stop_at_the_byte_limit(self):
-        self.write("huge.ra", b"A" * (17 << 20))
-        for script in ("/dev/zero", "huge.ra"):
-            with self.subTest(script=script):
-                status, out, err = self.check("--json", script)
-                self.assertEqual(status, 1)
-                (document,) = documents(out)
-                self.assertEqual(document["summary"]["lines"], 1)
-                self.assertTrue(document["summary"]["byte_limit_reached"])
-                self.assertEqual(document["summary"]["bytes_read"], 16 << 20)
-                self.assertIn("line-cut-at-255",
-                              document["lines"][0]["warnings"])
-                self.assertIn("checked only the first 16777216 bytes", err)
+def process_status(pid, key):
+    """A number of /proc/PID/status (kB) or /proc/PID/io (bytes)."""
+    for name in ("status", "io"):
+        with open(f"/proc/{pid}/{name}") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    raise KeyError(key)
 
+
+class AnySizeTest(CheckTestCase):
+    """The checker reads a script of any size to its end, as the player
+    plays it, in the same memory."""
+
+    def test_a_clean_script_beyond_16_mib_is_clean(self):
+        self.write("big.ra", CLEAN * ((20 << 20) // len(CLEAN) + 1))
+        self.assertEqual(self.check("-q", "big.ra"), (0, "", ""))
+        status, out, err = self.check("--json", "big.ra")
+        self.assertEqual((status, err), (0, ""))
+        (document,) = documents(out)
+        self.assertEqual(document["summary"]["bytes_read"],
+                         os.path.getsize(os.path.join(self.dir, "big.ra")))
+        self.assertFalse(document["summary"]["byte_limit_reached"])
+
+    def test_a_huge_line_is_one_line_read_to_its_end(self):
+        self.write("huge.ra", b"A" * (17 << 20) + b"\r\nWAIT 1\r\n")
+        status, out, err = self.check("--json", "huge.ra")
+        self.assertEqual((status, err), (1, ""))
+        (document,) = documents(out)
+        first, last = document["lines"]
+        self.assertIn("line-cut-at-255", first["warnings"])
+        self.assertIn(f"the line has {17 << 20} characters",
+                      " ".join(first["details"]))
+        self.assertEqual((last["offset"], last["wait_ms"]),
+                         ((17 << 20) + 2, 10))
+        self.assertEqual(document["summary"]["bytes_read"], (17 << 20) + 10)
+
+    def test_an_endless_device_is_read_in_flat_memory(self):
+        """As the player never gets past /dev/zero's first line, neither
+        does the checker: it reads on until stopped, keeping nothing."""
+        p = subprocess.Popen([CHECK, "-q", "/dev/zero"], cwd=self.dir,
+                             env=self.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        self.addCleanup(p.wait, timeout=60)
+        self.addCleanup(p.kill)
+        deadline = time.monotonic() + 120
+        while process_status(p.pid, "rchar") < 96 << 20:
+            self.assertLess(time.monotonic(), deadline)
+            self.assertIsNone(p.poll())
+            time.sleep(0.05)
+        self.assertLess(process_status(p.pid, "VmHWM"), 32 << 10)
+
+
+class BinaryInputTest(CheckTestCase):
     def test_binary_file_is_read_as_ordinary_characters(self):
         self.write("noise.ra", bytes(range(256)) * 64)
         status, out, _ = self.check("--json", "noise.ra")

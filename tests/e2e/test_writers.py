@@ -265,6 +265,31 @@ class WritersTest(unittest.TestCase):
                 self.assertEqual(self.read("out"), b"old")
                 self.assertEqual(self.files(), ["out", "s.ra"])
 
+    @unittest.skipUnless(os.geteuid() == 0, "gives a link away with lchown")
+    def test_a_strangers_link_in_a_sticky_shared_folder_is_refused(self):
+        """As root, out.ra in a folder like /tmp is another user's link to
+        root's file: the shell's > refuses it (protected_symlinks), and so
+        does every writer, whether or not the kernel's rule is on."""
+        nobody = 65534
+        self.write("t.txt", b"X:d=4,o=5,b=120:c,d")
+        self.write("root.txt", b"root's")
+        os.mkdir(self.path("stk"))
+        os.chmod(self.path("stk"), 0o1777)
+        os.symlink(self.path("root.txt"), self.path("stk/out.ra"))
+        os.lchown(self.path("stk/out.ra"), nobody, nobody)
+        writers = WRITERS + [
+            Writer("import", lambda out: [IMPORT, "t.txt", out], 1)]
+        for writer in writers:
+            with self.subTest(writer.name):
+                status, _, err = self.run_tool(writer.arguments("stk/out.ra"))
+                self.assertEqual(status, writer.failure, err)
+                self.assertIn("cannot write stk/out.ra: the symbolic link "
+                              "stk/out.ra belongs to another user", err)
+                self.assertIn("protected_symlinks", err)
+                self.assertEqual(self.read("root.txt"), b"root's")
+                self.assertEqual(sorted(os.listdir(self.path("stk"))),
+                                 ["out.ra"])
+
     def test_a_folder_or_a_missing_folder_is_refused(self):
         os.mkdir(self.path("folder"))
         for writer in WRITERS:
