@@ -97,3 +97,28 @@ class StudioFixture(unittest.TestCase):
                               code="Key" + text.upper(),
                               text=text if kind == "keyDown" else "",
                               windowsVirtualKeyCode=ord(text.upper()))
+
+    def paste(self, text_expression):
+        """Ctrl+V in the editor at the script's end (Ctrl+End), with the clipboard
+        holding what the JavaScript `text_expression` gives."""
+        self.browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.browser.call("Browser.grantPermissions", permissions=[
+            "clipboardReadWrite", "clipboardSanitizedWrite"])
+        self.browser.evaluate("navigator.clipboard.writeText(%s)" %
+                              text_expression)
+        self.browser.evaluate("document.getElementById('script').focus()")
+        self.ctrl_key("End", "End", 35)
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="v",
+                              code="KeyV", windowsVirtualKeyCode=86,
+                              modifiers=2,
+                              commands=["paste"] if kind == "keyDown" else [])
+
+    def open_file(self, path):
+        document = self.browser.call("DOM.getDocument")
+        picker = self.browser.call("DOM.querySelector",
+                                   nodeId=document["root"]["nodeId"],
+                                   selector="#file-picker")
+        self.browser.call("DOM.setFileInputFiles", files=[path],
+                          nodeId=picker["nodeId"])
+        time.sleep(0.5)

@@ -9,6 +9,7 @@ import json
 import os
 import tempfile
 import time
+import zlib
 
 from studio_page import StudioFixture, link_for
 from test_studio import setUpModule  # noqa: F401 (the same skip)
@@ -103,14 +104,52 @@ class StudioKeepsEdits(StudioFixture):
                     self.type_text("WAIT 1\n")
                     self.assertEqual(self.undone()[0], edited)
 
-    def open_file(self, path):
-        document = self.browser.call("DOM.getDocument")
-        picker = self.browser.call("DOM.querySelector",
-                                   nodeId=document["root"]["nodeId"],
-                                   selector="#file-picker")
-        self.browser.call("DOM.setFileInputFiles", files=[path],
-                          nodeId=picker["nodeId"])
-        time.sleep(0.5)
+class StudioPastes(StudioFixture):
+    def crc(self):
+        """The size and CRC-32 of the page's script."""
+        script = bytes(self.browser.evaluate("studio.bytes()"))
+        return [len(script), "%08x" % zlib.crc32(script)]
+
+    def held_lines(self):
+        return self.browser.evaluate(
+            "document.getElementById('script').value.split('\\n').length")
+
+    def test_a_long_paste_goes_through_the_window_and_undo_takes_it_back(self):
+        start = crlf("TONE 440 50")
+        lines = "TONE 400 5\n" * 100000
+        for label, before in (("in a short script", start),
+                              ("in a long one", siren(30000))):
+            with self.subTest(label):
+                self.open(before)
+                checked = "window.checkedAgain = studio.checked(); true"
+                self.browser.evaluate(checked)
+                self.paste(json.dumps(lines))
+                self.browser.evaluate("checkedAgain")
+                whole = before + lines.replace("\n", "\r\n").encode()
+                self.assertEqual(self.crc(), [len(whole), "%08x" % zlib.crc32(whole)])
+                # The text box holds a window onto it, not the 100,000 lines.
+                self.assertLess(self.held_lines(), 1000)
+                self.assertEqual(self.browser.evaluate(
+                    "studio.report().displayLines.length"), whole.count(b"\n"))
+                self.browser.evaluate("document.getElementById('undo').click()")
+                self.assertEqual(self.crc(), [len(before), "%08x" % zlib.crc32(before)])
+
+    def test_a_paste_beyond_what_the_page_holds_is_refused_in_words(self):
+        start = crlf("TONE 440 50")
+        self.open(start)
+        self.paste("'TONE 400 5\\n'.repeat(900000)")
+        time.sleep(1)
+        self.assertIn("nothing was changed", self.notice())
+        self.assertIn("8.0 MB at the most", self.notice())
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
+        # Open says the same of a file that long.
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "huge.ra")
+            with open(path, "wb") as f:
+                f.write(b"TONE 400 5\r\n" * 800000)
+            self.open_file(path)
+        self.assertIn("Opening huge.ra would make a script of 9.2 MB", self.notice())
+        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
 
 
 class StudioShareLinks(StudioFixture):

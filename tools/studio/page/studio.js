@@ -75,6 +75,7 @@
 
   function wire() {
     ui.editor.addEventListener("input", app.editorEdited);
+    ui.editor.addEventListener("paste", app.pasted);
     wireDetail();
     ui.convert.addEventListener("click", app.convertLineEnds);
     ui.undo.addEventListener("click", app.undo);
