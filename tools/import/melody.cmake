@@ -1,3 +1,4 @@
+include_guard(GLOBAL)
 # tonescript_melody: a melody's bytes to a tone script's text, without
 # files, for tonescript-import, the fuzz target and the studio alike.  MIDI
 # files are read through portSMF: Debian's library natively; in a build

@@ -14,8 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "live/sound_engine.h"
+#include "platform/posix/audio/change_event.h"
 #include "platform/posix/audio/output_table.h"
-#include "platform/posix/audio/sound_engine.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
 #include "platform/posix/signals.h"
@@ -279,7 +280,7 @@ void HandOverPitch(int64_t time) {
 void OpenSoundCard(const char* tried) {
   triedBefore = tried;
   openedAt = MonotonicNanoseconds();
-  engine = new SoundEngine();
+  engine = new SoundEngine(&TheChangeEvent());
   playerLateness = FavourTimingThread();
   engine->SetPlayerLateness(playerLateness);
   std::thread(RunOutput).detach();
