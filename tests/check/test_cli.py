@@ -5,13 +5,14 @@ import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 from testkit import terminal
-from testkit.paths import CHECK, EXAMPLES
+from testkit.paths import CHECK, EXAMPLES, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.scripts import TIMER_HZ
 
@@ -339,6 +340,34 @@ class ReportOutputTest(CheckTestCase):
                 p.stderr.close()
                 self.assertEqual((p.wait(timeout=120), err), (0, ""))
                 self.assertEqual(got, expected)
+
+    def test_a_reader_gone_ends_the_check_as_the_page_says(self):
+        """As a filter ends, by SIGPIPE (`| head`); where SIGPIPE is
+        ignored, the report could not be written."""
+        self.write("long.ra", CLEAN * 2000)
+
+        def ignore_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        cases = [(None, -signal.SIGPIPE, ""),
+                 (ignore_sigpipe, 2,
+                  "tonescript-check: cannot write the report: Broken pipe\n")]
+        for preexec_fn, status, message in cases:
+            with self.subTest(ignored=preexec_fn is not None):
+                p = subprocess.Popen([CHECK, "long.ra"], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE,
+                                     preexec_fn=preexec_fn)
+                self.assertEqual(len(p.stdout.read(10)), 10)
+                p.stdout.close()
+                err = p.stderr.read().decode()
+                p.stderr.close()
+                self.assertEqual((p.wait(timeout=120), err), (status, message))
+        with open(os.path.join(SOURCE_ROOT, "doc", "tonescript-check.1")) as f:
+            page = " ".join(f.read().split())
+        self.assertIn("ends the checker by SIGPIPE, as it ends any filter: "
+                      "without a word, status 141 in the shell", page)
 
     def test_a_report_that_fits_the_limit_is_written(self):
         self.write("clean.ra", CLEAN)

@@ -12,8 +12,10 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
+from testkit.cases import PlayerTestCase
 from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.processes import file_size_limit
 from testkit.scripts import crlf
@@ -344,6 +346,41 @@ class HostileNameTest(unittest.TestCase):
                 self.assertNotIn(b"\x1b", both)
                 for line in both.splitlines():
                     self.assertFalse(line.startswith(b"fake.ra"), line)
+
+
+class PlayerOutputTest(PlayerTestCase):
+    """The player's test output (TONESCRIPT_TEST_OUTPUT) keeps the tools'
+    rule: it is never the script, by any name."""
+
+    def test_the_script_is_never_the_test_output(self):
+        self.write("page.ra", SCRIPT)
+        os.link(self.path("page.ra"), self.path("hard.ra"))
+        os.symlink("page.ra", self.path("soft.ra"))
+        cases = [([], "page.ra"), ([], "./page.ra"),
+                 ([], self.path("page.ra")), ([], "hard.ra"),
+                 ([], "soft.ra"), (["soft.ra"], "hard.ra")]
+        for args, output in cases:
+            with self.subTest(args=args, output=output):
+                self.env["TONESCRIPT_TEST_OUTPUT"] = output
+                p = self.start(*args)
+                time.sleep(0.3)
+                status, _, err = self.stop_with_file(p)
+                os.remove(self.path("STPSND.ELE"))
+                self.assertEqual(status, 0, err)
+                with open(self.path("page.ra"), "rb") as f:
+                    self.assertEqual(f.read(), SCRIPT)
+                self.assertIn(f"tonescript: the test output {output} is the "
+                              "script itself; it is not written",
+                              err.decode())
+
+    def test_another_file_is_written(self):
+        self.write("page.ra", SCRIPT)
+        self.env["TONESCRIPT_TEST_OUTPUT"] = "out.raw"
+        p = self.start()
+        time.sleep(0.3)
+        status, _, err = self.stop_with_file(p)
+        self.assertEqual((status, err), (0, b""))
+        self.assertGreater(os.path.getsize(self.path("out.raw")), 0)
 
 
 if __name__ == "__main__":
