@@ -152,6 +152,63 @@ class StudioPastes(StudioFixture):
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
 
 
+class StudioWarningsInSight(StudioFixture):
+    LONG_LINE = b"TONE 440 10 " + b"x" * 288
+
+    def warned_numbers(self):
+        """The gutter's marked numbers, once a scroll's redraw is done."""
+        return self.browser.evaluate(
+            "new Promise(r => setTimeout(() => requestAnimationFrame(() => r("
+            "Array.from(document.querySelectorAll('#gutter .warned'),"
+            " e => e.textContent))), 100))")
+
+    def f8(self, shift=False):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="F8",
+                              code="F8", windowsVirtualKeyCode=119,
+                              modifiers=8 if shift else 0)
+        return self.browser.evaluate(
+            "document.getElementById('line-detail').textContent")
+
+    def test_warnings_are_marked_on_their_lines_and_f8_goes_to_each(self):
+        lines = ["TONE 440 10"] * 12
+        lines[2], lines[6] = "tone 440 10", "TONE 65976 10"
+        script = crlf(*lines[:8]) + self.LONG_LINE + b"\r\n" + crlf(*lines[9:])
+        self.open(script)
+        self.assertEqual(self.warned_numbers(), ["3", "7", "9"])
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('next-warning').textContent"),
+            "Next warning (3 lines)")
+        self.browser.evaluate("document.getElementById('script').focus()")
+        seen = [self.f8() for _ in range(4)]
+        self.assertEqual([said.split(":")[0] for said in seen],
+                         ["Line 3", "Line 7", "Line 9", "Line 3"])
+        self.assertIn("Warning lowercase-keyword", seen[0])
+        self.assertTrue(self.f8(shift=True).startswith("Line 9"))
+        self.browser.evaluate("document.getElementById('next-warning').click()")
+        self.assertTrue(self.browser.evaluate(
+            "document.getElementById('line-detail').textContent").startswith("Line 3"))
+        # The long line's detail quotes a short part of it.
+        # (The player reads 255 of its characters: 243 are ignored.)
+        self.assertNotIn("x" * 30, seen[2])
+        self.assertIn('"%s… (243 characters)"' % ("x" * 24), seen[2])
+
+    def test_f8_finds_a_warning_far_down_a_long_script(self):
+        script = siren(30000).replace(b"TONE 625 2\r\n", b"TONE 625\r\n", 1)
+        late = siren(30000)[:-12] + b"tone 600 2\r\n"
+        for label, shown, line in (("one warning", late, 30000),
+                                    ("first of many", script, 2)):
+            with self.subTest(label):
+                self.open()
+                self.browser.evaluate(
+                    "(() => { const checked = studio.checked();"
+                    " studio.setScript(%s, 'long.ra'); return checked; })()"
+                    % json.dumps(list(shown)))
+                self.browser.evaluate("document.getElementById('script').focus()")
+                self.assertTrue(self.f8().startswith("Line %d:" % line))
+                self.assertIn(str(line), self.warned_numbers())
+
+
 class StudioShareLinks(StudioFixture):
     def share(self, script, name="siren.ra"):
         """The link Share link makes for `script`: the page's whole address."""

@@ -20,6 +20,7 @@
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
     examples: $("examples"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
+    nextWarning: $("next-warning"),
     status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
     gutter: $("gutter"), explanation: $("explanation"), detail: $("line-detail"),
     dropZone: $("drop-zone"), picture: $("picture"), summary: $("summary"),
@@ -55,6 +56,9 @@
   function onKey(event) {
     const ctrl = event.ctrlKey || event.metaKey;
     if (event.key === "Escape" && state.play) { event.preventDefault(); app.stopPlay(); return; }
+    if (event.key === "F8" && !ctrl && !event.altKey) {
+      event.preventDefault(); app.goToWarning(event.shiftKey); return;
+    }
     // Ctrl+Z is the editor's own while it has typing to take back.
     if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length && !state.typed) {
       event.preventDefault(); app.undo(); return;
@@ -78,6 +82,7 @@
     ui.editor.addEventListener("paste", app.pasted);
     wireDetail();
     ui.convert.addEventListener("click", app.convertLineEnds);
+    ui.nextWarning.addEventListener("click", () => app.goToWarning());
     ui.undo.addEventListener("click", app.undo);
     ui.play.addEventListener("click", () => app.startPlay({ record: studio.recordPlays }));
     ui.stop.addEventListener("click", app.stopNow);
