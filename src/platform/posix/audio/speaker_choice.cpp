@@ -19,7 +19,7 @@ void Set(uint16_t divisor) {
       pcSpeaker.Set(divisor);
       break;
     case Driver::SoundCard:
-      posix::SetSoundCard(divisor);
+      posix::TheSoundCard().Set(divisor);
       break;
     case Driver::None:
       break;
@@ -34,7 +34,7 @@ void PlatformOpenSpeaker() {
     pcSpeaker = posix::PcSpeaker(descriptor);
     driver = Driver::PcSpeaker;
   } else {
-    posix::OpenSoundCard("the PC speaker");
+    posix::TheSoundCard().Open(posix::SoundOutputs(), "the PC speaker");
     driver = Driver::SoundCard;
   }
 }
@@ -50,7 +50,7 @@ namespace posix {
 // PlatformSpeakerOff.  A sound card falls silent with the process, after
 // the orderly stop once the last line has played out.
 void CloseSpeakerBeforeExit() {
-  if (driver == Driver::SoundCard) CloseSoundCardBeforeExit();
+  if (driver == Driver::SoundCard) TheSoundCard().CloseBeforeExit();
 }
 
 // A stopped process must not leave the PC speaker sounding with nobody to
@@ -60,19 +60,19 @@ void SilenceSpeakerForSuspend() {
 }
 
 int64_t SpeakerTimeMoves(int64_t time) {
-  return driver == Driver::SoundCard ? SoundCardTimeMoves(time) : time;
+  return driver == Driver::SoundCard ? TheSoundCard().TimeMoves(time) : time;
 }
 
 int64_t SpeakerLag() {
-  return driver == Driver::SoundCard ? SoundCardLag() : 0;
+  return driver == Driver::SoundCard ? TheSoundCard().Lag() : 0;
 }
 
 void SilenceSpeakerFrom(int64_t time) {
-  if (driver == Driver::SoundCard) SilenceSoundCardFrom(time);
+  if (driver == Driver::SoundCard) TheSoundCard().SilenceFrom(time);
 }
 
 void SpeakerBeforeSleep() {
-  if (driver == Driver::SoundCard) SoundCardCaughtUp();
+  if (driver == Driver::SoundCard) TheSoundCard().CaughtUp();
 }
 
 void ResumeSpeakerAfterSuspend() {
