@@ -15,7 +15,7 @@ import unittest
 from testkit.midi import MIDIFile, midi_bytes, smf, track_chunk
 from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.recordings import read_wave
-from testkit.scripts import TIMER_HZ, heard_hz
+from testkit.scripts import heard_hz
 from testkit.spectrum import decibels, loudest_below
 
 LINE = re.compile(rb"(TONE (\d+)|WAIT) (\d+)\r\n")

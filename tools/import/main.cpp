@@ -15,6 +15,7 @@
 #include "melody_files.h"
 #include "melody_import.h"
 #include "output_file.h"
+#include "shown_name.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr const char* ProgramName = "tonescript-import";
 enum ExitCode { Imported = 0, NotWritten = 1, Refused = 2 };
 
 std::string Shown(const std::string& path) {
-  return path == "-" ? "standard input" : path;
+  return path == "-" ? "standard input" : tools::ShownName(path);
 }
 
 void Say(const std::string& input, const std::string& where,

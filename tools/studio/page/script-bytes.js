@@ -1,7 +1,8 @@
-// A script's bytes and the editor's text, and the share link that carries
-// them.  A script that is UTF-8 (every new one) is edited as UTF-8, every
-// character typed written as UTF-8; a file that is not is shown one
-// character per byte, so that every byte survives an edit.
+// A script's bytes and the editor's text, and their base64url, which the
+// share link and local storage carry.  A script that is UTF-8 (every new
+// one) is edited as UTF-8, every character typed written as UTF-8; a file
+// that is not is shown one character per byte, so that every byte
+// survives an edit.
 "use strict";
 
 self.ScriptBytes = (function () {
@@ -149,74 +150,22 @@ self.ScriptBytes = (function () {
     return Uint8Array.from(out);
   }
 
-  // --- the share link ---------------------------------------------------
-
-  const crcTable = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      table[n] = c >>> 0;
-    }
-    return table;
-  })();
-
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return ((c ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
-  }
+  // --- base64url, for the share link and local storage -------------------
 
   function toBase64Url(bytes) {
-    return btoa(latin1(bytes)).replace(/\+/g, "-").replace(/\//g, "_")
-      .replace(/=+$/, "");
+    return btoa(latin1(bytes)).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }
 
-  // Standard base64 is taken too; null for anything else.
+  // Standard base64 is taken too; null for a character of neither.  A
+  // last character that holds no whole byte (a text cut there) is dropped.
   function fromBase64(text) {
-    if (!/^[A-Za-z0-9_+/-]*={0,2}$/.test(text)) return null;
-    const base64 = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
-    if (base64.length % 4 === 1) return null;
-    try {
-      const binary = atob(base64 + "===".slice((base64.length + 3) % 4));
-      return Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    } catch (e) {
-      return null;
-    }
-  }
-
-  // "#name=page.ra&size=88&crc=1a2b3c4d&script=VE9ORS...": the name, the
-  // bytes and their check.
-  function linkHash(bytes, name) {
-    return "#name=" + encodeURIComponent(name) + "&size=" + bytes.length +
-      "&crc=" + crc32(bytes) + "&script=" + toBase64Url(bytes);
-  }
-
-  // What the address's link holds: null when it holds no script, else
-  // { bytes, name } or { error } for a link that is broken or cut.
-  function readLink(hash) {
-    const fields = {};
-    for (const part of hash.replace(/^#/, "").split("&")) {
-      const at = part.indexOf("=");
-      if (at > 0) fields[part.slice(0, at)] = part.slice(at + 1);
-    }
-    if (!("script" in fields)) return null;
-    let raw = fields.script;
-    try { raw = decodeURIComponent(raw); } catch (e) { raw = null; }
-    const bytes = raw === null ? null : fromBase64(raw);
-    if (!bytes) return { error: "The link is broken: its script is not base64." };
-    let name = "shared.ra";
-    try { if (fields.name) name = decodeURIComponent(fields.name); } catch (e) { /* kept */ }
-    if (fields.size === undefined && fields.crc === undefined) {
-      return { bytes, name, unchecked: true };
-    }
-    if (+fields.size !== bytes.length || fields.crc !== crc32(bytes)) {
-      return { error: "The link is cut or changed: it holds " + bytes.length +
-        " bytes of the " + (fields.size || "?") + " it was made with, and its check fails." };
-    }
-    return { bytes, name };
+    if (typeof text !== "string" || !/^[A-Za-z0-9_+/-]*={0,2}$/.test(text)) return null;
+    let base64 = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
+    if (base64.length % 4 === 1) base64 = base64.slice(0, -1);
+    const binary = atob(base64 + "===".slice((base64.length + 3) % 4));
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
   }
 
   return { decode, encode, lineEndsOf, lineStarts, textOf, edit, displayText, lineEndText, toCrlf,
-    crc32, toBase64Url, fromBase64, linkHash, readLink };
+    toBase64Url, fromBase64 };
 })();

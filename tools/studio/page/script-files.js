@@ -9,6 +9,7 @@ window.StudioParts.files = function (app) {
   const { ui, state, Bytes } = app;
 
   async function openFile(file) {
+    if (!app.fits(file.size, "Opening " + file.name)) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
     app.keepForUndo("Open");
     app.setScript(bytes, file.name);

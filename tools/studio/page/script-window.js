@@ -111,17 +111,18 @@ window.ScriptWindow = function (ui, Bytes) {
 
   // After an input in the box: the script's new bytes (the window's edited
   // as ScriptBytes.edit does), and whether a character beyond the file's
-  // bytes was written as UTF-8.
-  function edited() {
+  // bytes was written as UTF-8.  `text` is the window's new text, the
+  // box's own unless it is given (a paste too long for the box).
+  function edited(text = box.value) {
     const old = open.bytes;
     const { bytes: middle, wide } = Bytes.edit(old.subarray(open.from, open.to), open.text,
-      box.value, open.mode, open.lineEnd);
-    open.text = box.value;
+      text, open.mode, open.lineEnd);
+    open.text = text;
     const bytes = new Uint8Array(open.from + middle.length + old.length - open.to);
     bytes.set(old.subarray(0, open.from));
     bytes.set(middle, open.from);
     bytes.set(old.subarray(open.to), open.from + middle.length);
-    const shown = lineCountOf(box.value);
+    const shown = lineCountOf(text);
     open.lines += shown - (open.last - open.first + 1);
     Object.assign(open, { bytes, to: open.from + middle.length, last: open.first + shown - 1,
       starts: null });
@@ -143,6 +144,18 @@ window.ScriptWindow = function (ui, Bytes) {
     const nearTop = open.first > 0 && top < open.first + MarginLines;
     const nearEnd = open.last < open.lines - 1 && bottom > open.last - MarginLines;
     if (nearTop || nearEnd) moveTo(Math.round((top + bottom) / 2));
+  }
+
+  // The caret put at `line` and `column` of the script, the window moved
+  // there and the line brought into view, a third from the top.
+  function goTo(line, column = 0) {
+    const target = Math.max(0, Math.min(line, open.lines - 1));
+    ui.viewer.scrollTop = Math.max(0, (target - Math.floor(ui.viewer.clientHeight / rowHeight / 3)) *
+      rowHeight);
+    moveTo(target);
+    open.caret = null;
+    box.focus({ preventScroll: true });
+    putCaret({ line: target, column });
   }
 
   const modifiers = ["Control", "Shift", "Alt", "Meta"];
@@ -167,8 +180,9 @@ window.ScriptWindow = function (ui, Bytes) {
   box.addEventListener("mousedown", () => { if (open) open.caret = null; });
 
   return {
-    show, edited,
+    show, edited, goTo,
     lineCount: () => open.lines,
+    firstLine: () => open.first,
     caretLine: () => caretPlace(true).line,
   };
 };

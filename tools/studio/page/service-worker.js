@@ -7,7 +7,7 @@ const CacheName = "tonescript-studio";
 const PageFiles = [
   "./", "index.html", "studio.css", "manifest.webmanifest", "icon.svg",
   // The page's script, its parts put together by studio.js.
-  "script-bytes.js", "packed-texts.js", "editor-view.js", "script-window.js",
+  "script-bytes.js", "share-link.js", "packed-texts.js", "editor-view.js", "script-window.js",
   "studio-workers.js", "script-editing.js", "check-view.js", "picture-view.js",
   "render-wav.js", "play-control.js", "script-files.js", "script-keeping.js",
   "studio.js",

@@ -20,6 +20,7 @@
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
     examples: $("examples"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
+    nextWarning: $("next-warning"),
     status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
     gutter: $("gutter"), explanation: $("explanation"), detail: $("line-detail"),
     dropZone: $("drop-zone"), picture: $("picture"), summary: $("summary"),
@@ -29,7 +30,8 @@
     bytes: new Uint8Array(0), name: "", mode: "utf8", lineEnd: "crlf",
     report: null, checkId: 0, requestId: 0, requests: new Map(),
     analysis: null, player: null, toneModule: null, canPlay: true,
-    play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false, undo: [],
+    play: null, checkTimer: 0, pictureTimer: 0, editedAt: -Infinity, keepTimer: 0, dirty: false,
+    typed: false, undo: [],
     lastPlay: null,
   };
 
@@ -54,9 +56,11 @@
   function onKey(event) {
     const ctrl = event.ctrlKey || event.metaKey;
     if (event.key === "Escape" && state.play) { event.preventDefault(); app.stopPlay(); return; }
-    // Typing empties the undo list: while it holds something, the editor's
-    // own undo has nothing to take back.
-    if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length) {
+    if (event.key === "F8" && !ctrl && !event.altKey) {
+      event.preventDefault(); app.goToWarning(event.shiftKey); return;
+    }
+    // Ctrl+Z is the editor's own while it has typing to take back.
+    if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length && !state.typed) {
       event.preventDefault(); app.undo(); return;
     }
     if (!ctrl || event.altKey || !shortcuts[event.key]) return;
@@ -75,8 +79,10 @@
 
   function wire() {
     ui.editor.addEventListener("input", app.editorEdited);
+    ui.editor.addEventListener("paste", app.pasted);
     wireDetail();
     ui.convert.addEventListener("click", app.convertLineEnds);
+    ui.nextWarning.addEventListener("click", () => app.goToWarning());
     ui.undo.addEventListener("click", app.undo);
     ui.play.addEventListener("click", () => app.startPlay({ record: studio.recordPlays }));
     ui.stop.addEventListener("click", app.stopNow);
@@ -100,13 +106,19 @@
     return true;
   }
 
-  // The link's script, else the one kept from the last visit, else the
-  // default one.
-  function openFirstScript(defaultName) {
-    if (app.openLink()) return;
-    const kept = app.keptScript();
-    if (kept) app.setScript(kept.bytes, kept.name, { edited: kept.dirty });
+  // The script kept from the last visit, else the default one; then the
+  // link's, over it, which Undo takes back.  The unsaved edits kept come
+  // back to the undo list.
+  async function openFirstScript(defaultName) {
+    const { shown, kept } = app.keptScripts();
+    state.undo = kept;
+    if (shown) app.setScript(shown.bytes, shown.name, { edited: shown.dirty });
     else app.setScript(app.Bytes.encode(DefaultScript, "utf8").bytes, defaultName);
+    const edited = state.dirty && state.name;
+    if (await app.openLink() && edited && state.undo.length && !state.dirty) {
+      app.notify("Your unsaved edit of " + edited + " is kept: Undo brings it back.");
+    }
+    app.showUndo();
   }
 
   async function start() {
@@ -117,7 +129,7 @@
       app.notify("This browser has no AudioWorklet, so the studio can't play here; Render and Download WAV still work.");
     }
     app.showPlaying(false);
-    openFirstScript(await app.startWorkers());
+    await openFirstScript(await app.startWorkers());
     await studio.checked();
     if ("serviceWorker" in navigator) {
       navigator.serviceWorker.register("service-worker.js").catch(() => {});

@@ -25,12 +25,12 @@
 //     for at `now` sound `depth` later.  An output that knows when the
 //     next sample it writes sounds (a server's latency) tells FollowSound
 //     instead: the clock then follows the sound itself.
-//   - With a depth: whenever ChangeDescriptor() is readable (take it with
-//     TakeChangeSignal()), and before each Render, Rewrite(now, out, most):
-//     the last n samples written (n returned, at most `most`) are replaced
-//     by `out`.  The output must be able to reach back over `depth - lead`
-//     of what it has written: what lies closer to the sound than the lead is
-//     never rewritten.
+//   - With a depth: whenever the engine's change signal is raised (take
+//     it with TakeChangeSignal()), and before each Render, Rewrite(now, out,
+//     most): the last n samples written (n returned, at most `most`) are
+//     replaced by `out`.  The output must be able to reach back over `depth -
+//     lead` of what it has written: what lies closer to the sound than the lead
+//     is never rewritten.
 //
 // The player's thread never waits for the output, with one exception: when
 // the ring is full while the output is taking events, it waits for room
@@ -47,12 +47,13 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/posix/audio/event_placer.h"
-#include "platform/posix/audio/sound_engine_history.h"
-#include "platform/posix/audio/speaker_events.h"
+#include "live/change_signal.h"
+#include "live/event_placer.h"
+#include "live/sound_engine_history.h"
+#include "live/speaker_events.h"
 #include "synth/square_synth.h"
 
-namespace posix {
+namespace live {
 
 class SoundEngine {
  public:
@@ -61,8 +62,9 @@ class SoundEngine {
   // what the synth's history keeps for 10 ms lines (see the assert).
   static constexpr std::size_t LongestRewrite = SampleRate / 4;
 
-  SoundEngine();
-  ~SoundEngine();
+  // `changes` wakes the output's thread (see ChangeSignal), for as long
+  // as the engine lives; nullptr: the output rewrites at its requests only.
+  explicit SoundEngine(ChangeSignal* changes = nullptr);
   SoundEngine(const SoundEngine&) = delete;
   SoundEngine& operator=(const SoundEngine&) = delete;
 
@@ -132,9 +134,8 @@ class SoundEngine {
   std::size_t Rewrite(int64_t now, float* out, std::size_t most,
                       int64_t ahead = 0);
 
-  // Readable while changes wait for a rewrite; -1 when it could not be
-  // made (the output then rewrites at its requests only).
-  int ChangeDescriptor() const { return changeSignal_; }
+  // Output's thread, woken by the change signal: the next change wakes
+  // it again.
   void TakeChangeSignal();
 
   // Any thread: whether a stream runs, when its callback last ran, how many
@@ -184,7 +185,7 @@ class SoundEngine {
   SynthHistory history_;
   EventPlacer placer_;
   float scratch_[SynthHistory::Spacing];
-  int changeSignal_ = -1;
+  ChangeSignal* changes_;
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};
@@ -209,4 +210,4 @@ class SoundEngine {
   std::atomic<int64_t> firstAsk_{0};
 };
 
-}  // namespace posix
+}  // namespace live

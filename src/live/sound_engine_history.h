@@ -8,7 +8,7 @@
 
 #include "synth/square_synth.h"
 
-namespace posix {
+namespace live {
 
 class SynthHistory {
  public:
@@ -45,4 +45,4 @@ class SynthHistory {
   std::size_t count_ = 0;  // States kept, newest at next_ - 1.
 };
 
-}  // namespace posix
+}  // namespace live

@@ -6,18 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/audio/event_placer.h"
-#include "platform/posix/audio/speaker_events.h"
-#include "platform/posix/audio/speaker_render.h"
-#include "platform/posix/monotonic.h"
+#include "live/event_placer.h"
+#include "live/speaker_events.h"
+#include "live/speaker_render.h"
+#include "live/time_units.h"
 
 namespace {
 
-using posix::PushResult;
-using posix::SpeakerEvent;
+using live::PushResult;
+using live::SpeakerEvent;
 
 TEST(SpeakerEventRing, KeepsOrderAcrossWrapAround) {
-  posix::SpeakerEventRing<4> ring;
+  live::SpeakerEventRing<4> ring;
   SpeakerEvent event;
   EXPECT_FALSE(ring.Take(&event));
   for (int round = 0; round < 3; ++round) {
@@ -38,7 +38,7 @@ TEST(SpeakerEventRing, KeepsOrderAcrossWrapAround) {
 // Thousands of zero-length lines at one moment take one slot, and the
 // pitch after them is the last one's; a later change has its own slot.
 TEST(SpeakerEventRing, ChangesAtOneMomentMergeIntoTheLast) {
-  posix::SpeakerEventRing<4> ring;
+  live::SpeakerEventRing<4> ring;
   constexpr int64_t Window = 20;
   for (int index = 0; index < 5000; ++index) {
     uint16_t divisor = index % 2 ? 3977 : 1988;
@@ -57,7 +57,7 @@ TEST(SpeakerEventRing, ChangesAtOneMomentMergeIntoTheLast) {
 
 // A merge into an event the callback has just taken is pushed anew.
 TEST(SpeakerEventRing, MergeAfterTheTakeIsNotLost) {
-  posix::SpeakerEventRing<4> ring;
+  live::SpeakerEventRing<4> ring;
   ring.Push({1000, 1}, 20);
   SpeakerEvent event;
   ASSERT_TRUE(ring.Take(&event));
@@ -68,7 +68,7 @@ TEST(SpeakerEventRing, MergeAfterTheTakeIsNotLost) {
 
 TEST(SpeakerEventRing, HandsOverBetweenThreads) {
   constexpr int Count = 200000;
-  posix::SpeakerEventRing<64> ring;
+  live::SpeakerEventRing<64> ring;
   std::thread producer([&] {
     for (int index = 0; index < Count;) {
       if (ring.Push({index, static_cast<uint16_t>(index)}) ==
@@ -103,7 +103,7 @@ struct RecordingSynth {
   std::vector<Change> changes;
 };
 
-constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
+constexpr int64_t Ms = live::NanosecondsPerMillisecond;
 constexpr double Rate = 48000.0;
 constexpr int64_t SamplesPerMs = 48;
 constexpr int64_t Lead = 30 * Ms;
@@ -125,7 +125,7 @@ class SpeakerStream : public ::testing::Test {
       ASSERT_EQ(ring_.Push(pending_[next_++]), PushResult::Pushed);
     }
     float out[Frames];
-    posix::RenderSpeakerBuffer(ring_, placer_, synth_, now, out, Frames);
+    live::RenderSpeakerBuffer(ring_, placer_, synth_, now, out, Frames);
     EXPECT_EQ(synth_.rendered, ++buffers_ * static_cast<int64_t>(Frames));
   }
 
@@ -144,8 +144,8 @@ class SpeakerStream : public ::testing::Test {
     return samples;
   }
 
-  posix::SpeakerEventRing<64> ring_;
-  posix::EventPlacer placer_{Rate, Lead};
+  live::SpeakerEventRing<64> ring_;
+  live::EventPlacer placer_{Rate, Lead};
   RecordingSynth synth_;
   std::vector<SpeakerEvent> pending_;
   std::size_t next_ = 0;

@@ -1,9 +1,9 @@
-#include "platform/posix/audio/device_clock.h"
+#include "live/device_clock.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace posix {
+namespace live {
 
 namespace {
 
@@ -173,4 +173,4 @@ double DeviceClock::TimeOf(double position) const {
   return time_ + (position - static_cast<double>(position_)) * period_;
 }
 
-}  // namespace posix
+}  // namespace live

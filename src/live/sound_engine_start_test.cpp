@@ -6,15 +6,15 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/posix/audio/sound_engine.h"
-#include "platform/posix/monotonic.h"
+#include "live/sound_engine.h"
+#include "live/time_units.h"
 
 namespace {
 
-constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
+constexpr int64_t Ms = live::NanosecondsPerMillisecond;
 constexpr int64_t Lead = 5 * Ms;
 constexpr uint16_t Divisor440 = 2711;
-constexpr std::size_t SamplesPerMs = posix::SoundEngine::SampleRate / 1000;
+constexpr std::size_t SamplesPerMs = live::SoundEngine::SampleRate / 1000;
 
 std::size_t FirstSounding(const std::vector<float>& samples) {
   for (std::size_t index = 0; index < samples.size(); ++index) {
@@ -47,7 +47,7 @@ TEST(SoundEngineStart, FirstLineSoundsFromTheStreamsFirstSample) {
   for (Output output : {Output{"device", 0, -20 * Ms, false},
                         Output{"server", 220 * Ms, 16 * Ms, true}}) {
     SCOPED_TRACE(output.name);
-    posix::SoundEngine engine;
+    live::SoundEngine engine;
     engine.StartStream(Lead, output.depth, true, 10 * Ms);
     engine.AwaitScript(output.firstSample);
     EXPECT_TRUE(engine.FirstWriteHeld());
@@ -78,7 +78,7 @@ TEST(SoundEngineStart, FirstLinesKeepTheirLengthsAsTheDeviceSettles) {
   constexpr std::size_t Period = 5 * SamplesPerMs;
   for (int64_t late : {int64_t{0}, 5 * Ms / 4, 4 * Ms, -Ms}) {
     SCOPED_TRACE(late);
-    posix::SoundEngine engine;
+    live::SoundEngine engine;
     engine.StartStream(Lead, 0, true);
     engine.AwaitScript(-20 * Ms);
     int64_t start = engine.BeginScript(1000 * Ms);
@@ -116,7 +116,7 @@ TEST(SoundEngineStart, FirstLinesKeepTheirLengthsAsTheDeviceSettles) {
 // A stream that opens once the script runs (a server restarted) writes at
 // once, and the player's time is left as it is.
 TEST(SoundEngineStart, StreamOpenedAfterTheStartWritesAtOnce) {
-  posix::SoundEngine engine;
+  live::SoundEngine engine;
   EXPECT_EQ(engine.BeginScript(1000 * Ms), 1000 * Ms);
   engine.StartStream(Lead);
   engine.AwaitScript(-20 * Ms);
@@ -127,7 +127,7 @@ TEST(SoundEngineStart, StreamOpenedAfterTheStartWritesAtOnce) {
 // (no output opened in time): its time is left as it is, and a stream
 // that was awaiting and is gone holds nothing.
 TEST(SoundEngineStart, NoStreamNoHeadStart) {
-  posix::SoundEngine engine;
+  live::SoundEngine engine;
   engine.StartStream(Lead);
   engine.AwaitScript(-20 * Ms);
   engine.StopStream();

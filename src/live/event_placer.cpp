@@ -1,11 +1,11 @@
-#include "platform/posix/audio/event_placer.h"
+#include "live/event_placer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/posix/monotonic.h"
+#include "live/time_units.h"
 
-namespace posix {
+namespace live {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<std::size_t> EventPlacer::Place(int64_t time) {
   return lastOffset_;
 }
 
-}  // namespace posix
+}  // namespace live

@@ -1,7 +1,7 @@
 // A stream with a depth: the changes made after their samples were written
 // are rewritten from their sample on, a lead after they were made.
-#include "platform/posix/audio/sound_engine.h"
-#include "platform/posix/monotonic.h"
+#include "live/sound_engine.h"
+#include "live/time_units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
+constexpr int64_t Ms = live::NanosecondsPerMillisecond;
 constexpr int64_t Lead = 4 * Ms;
 constexpr int64_t Reach = 1 * Ms;
 constexpr int64_t Depth = 200 * Ms;
@@ -39,7 +39,7 @@ struct Stream {
     samples.insert(samples.end(), more.begin(), more.end());
   }
   std::size_t Rewrite() {
-    std::vector<float> out(posix::SoundEngine::LongestRewrite);
+    std::vector<float> out(live::SoundEngine::LongestRewrite);
     std::size_t frames = engine.Rewrite(now, out.data(), out.size());
     std::copy(out.begin(), out.begin() + frames, samples.end() - frames);
     return frames;
@@ -58,7 +58,7 @@ struct Stream {
     }
     return last;
   }
-  posix::SoundEngine engine;
+  live::SoundEngine engine;
   int64_t now = 1000 * Ms;
   std::vector<float> samples;
 };
@@ -141,7 +141,7 @@ TEST(SoundEngineRewrite, LineAcrossTheSoundsFirstPlaceKeepsItsLength) {
 
 // An output without a depth never rewrites.
 TEST(SoundEngineRewrite, NoDepthNoRewrite) {
-  posix::SoundEngine engine;
+  live::SoundEngine engine;
   engine.StartStream(Lead);
   std::vector<float> out(960);
   engine.Render(1000 * Ms, out.data(), out.size());

@@ -1,15 +1,15 @@
-#include "platform/posix/audio/event_placer.h"
-#include "platform/posix/monotonic.h"
+#include "live/event_placer.h"
+#include "live/time_units.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int64_t Ms = posix::NanosecondsPerMillisecond;
+constexpr int64_t Ms = live::NanosecondsPerMillisecond;
 
 // A change falls on the sample the device asks for one lead after it.
 TEST(EventPlacer, ChangeFallsOneLeadAhead) {
-  posix::EventPlacer placer(48000.0, 10 * Ms);
+  live::EventPlacer placer(48000.0, 10 * Ms);
   placer.BeginBuffer(100 * Ms, 960);  // Asks up to sample 960 at 100 ms.
   placer.EndBuffer();
   placer.BeginBuffer(120 * Ms, 960);
@@ -21,7 +21,7 @@ TEST(EventPlacer, ChangeFallsOneLeadAhead) {
 // offsets never go back within a buffer, even for a change whose time lies
 // before the previous one.
 TEST(EventPlacer, LateChangesPlayAtOnceAndOffsetsNeverGoBack) {
-  posix::EventPlacer placer(48000.0, 1 * Ms);
+  live::EventPlacer placer(48000.0, 1 * Ms);
   placer.BeginBuffer(100 * Ms, 480);
   placer.EndBuffer();
   placer.BeginBuffer(110 * Ms, 480);
@@ -38,7 +38,7 @@ TEST(EventPlacer, LateChangesPlayAtOnceAndOffsetsNeverGoBack) {
 // the clock's phase moves with them, yet a change keeps the sample it had.
 TEST(EventPlacer, KeptPlacementSurvivesTheClocksMove) {
   for (int64_t delay : {int64_t{0}, 5 * Ms, 30 * Ms}) {
-    posix::EventPlacer placer(48000.0, 15 * Ms);
+    live::EventPlacer placer(48000.0, 15 * Ms);
     placer.Restart(15 * Ms, true);
     placer.BeginBuffer(100 * Ms, 7200);  // 150 ms, the first change at 0.
     EXPECT_EQ(placer.Place(-65 * Ms), std::optional<std::size_t>(0));
@@ -70,7 +70,7 @@ TEST(EventPlacer, MoveOfTheDevicesPace) {
   for (const Case& c :
        {Case{25 * Ms, 960, std::nullopt}, Case{-2 * Ms, 960, std::nullopt},
         Case{-25 * Ms, std::nullopt, 0}}) {
-    posix::EventPlacer placer(48000.0, 15 * Ms);
+    live::EventPlacer placer(48000.0, 15 * Ms);
     placer.Restart(15 * Ms, true);
     int64_t now = 100 * Ms;
     for (int index = 0; index < 40; ++index, now += 40 * Ms) {

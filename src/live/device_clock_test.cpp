@@ -1,6 +1,6 @@
 // The device clock against a fake device whose crystal is off the system's
 // clock and whose callbacks come with scheduling jitter.
-#include "platform/posix/audio/device_clock.h"
+#include "live/device_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
   const double trueRate = Rate * (1.0 + device.ppm * 1e-6);
   std::mt19937 random(7);
   std::uniform_real_distribution<double> late(0.0, device.jitterMs * 1e6);
-  posix::DeviceClock clock(Rate);
+  live::DeviceClock clock(Rate);
   const double start = 1000 * Second;
   int64_t end = 0;
   double previousMapping = 0.0;
@@ -82,7 +82,7 @@ TEST_P(SteadyClockTest, DoesNotDrift) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> late(0.0, 2 * meanLateness);
-    posix::DeviceClock clock(Rate);
+    live::DeviceClock clock(Rate);
     clock.Reset(calm);
     const double start = 1000 * Second;
     int64_t end = 0;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Bandwidths, SteadyClockTest,
 // After the device stalls for seconds the clock takes up the new phase at
 // once and keeps its rate.
 TEST(DeviceClock, TakesUpThePhaseAfterAStall) {
-  posix::DeviceClock clock(Rate);
+  live::DeviceClock clock(Rate);
   const double trueRate = Rate * 1.001;
   int64_t end = 0;
   double t = 0.0;
@@ -131,7 +131,7 @@ TEST(DeviceClock, TakesUpThePhaseAfterAStall) {
 // half a millisecond at most.
 TEST(DeviceClock, AHeldUpCallbackChangesNoLineByAMillisecond) {
   const double trueRate = Rate * 1.025;
-  posix::DeviceClock clock(Rate);
+  live::DeviceClock clock(Rate);
   const double start = 1000 * Second;
   const int64_t frames = 1920;
   int64_t end = 0;

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/audio/event_placer.h"
+#include "live/event_placer.h"
 
-namespace posix {
+namespace live {
 
 // Renders the placer's current window (a buffer or a rewrite) into `out`:
 // `render(offset, count)` renders `count` samples from `offset` on, and
@@ -42,4 +42,4 @@ void RenderSpeakerBuffer(Ring& events, EventPlacer& placer, Synth& synth,
   placer.EndBuffer();
 }
 
-}  // namespace posix
+}  // namespace live

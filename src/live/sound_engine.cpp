@@ -1,16 +1,13 @@
-#include "platform/posix/audio/sound_engine.h"
-
-#include <sys/eventfd.h>
-#include <time.h>
-#include <unistd.h>
+#include "live/sound_engine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
-#include "platform/posix/audio/speaker_render.h"
-#include "platform/posix/monotonic.h"
+#include "live/speaker_render.h"
+#include "live/time_units.h"
 
-namespace posix {
+namespace live {
 
 namespace {
 
@@ -30,27 +27,19 @@ static_assert(SoundEngine::LongestRewrite / TenMsLine * 2 +
                   SynthHistory::Capacity,
               "the history covers a rewrite of 10 ms lines");
 
-void Pause() {
-  timespec pause = {0, 200000};
-  nanosleep(&pause, nullptr);
-}
+void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
 }  // namespace
 
-SoundEngine::SoundEngine() : placer_(SampleRate, 0) {
-  changeSignal_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
-
-SoundEngine::~SoundEngine() {
-  if (changeSignal_ >= 0) close(changeSignal_);
-}
+SoundEngine::SoundEngine(ChangeSignal* changes)
+    : placer_(SampleRate, 0), changes_(changes) {}
 
 void SoundEngine::Set(int64_t time, uint16_t divisor) {
   latest_.store(divisor);
   if (!streaming_.load()) return;
   int64_t waitedFrom = 0;
   while (events_.Push({time, divisor}, MergeWindow) == PushResult::Full) {
-    int64_t now = MonotonicNanoseconds();
+    int64_t now = SteadyNanoseconds();
     if (waitedFrom == 0) waitedFrom = now;
     if (now - lastCallback_.load() > StalledAfter ||
         now - waitedFrom > LongestWait) {
@@ -65,15 +54,12 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
 }
 
 void SoundEngine::Signal() {
-  if (changeSignal_ >= 0 && !signalled_.exchange(true)) {
-    eventfd_write(changeSignal_, 1);
-  }
+  if (changes_ != nullptr && !signalled_.exchange(true)) changes_->Raise();
 }
 
 void SoundEngine::TakeChangeSignal() {
-  eventfd_t count;
   signalled_.store(false);
-  if (changeSignal_ >= 0) eventfd_read(changeSignal_, &count);
+  if (changes_ != nullptr) changes_->Take();
 }
 
 // With no callback running, this thread may take the callback's part.
@@ -259,4 +245,4 @@ std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
   return frames;
 }
 
-}  // namespace posix
+}  // namespace live

@@ -1,4 +1,5 @@
-// How fast an audio device really takes samples, against CLOCK_MONOTONIC.
+// How fast an audio device really takes samples, against the steady
+// clock (time_units.h).
 //
 // A sound card runs on its own crystal: a typical one is 20 to 100 ppm off
 // the system's clock, a USB one up to 1,000 ppm, and a paced capture driver
@@ -18,7 +19,7 @@
 
 #include <cstdint>
 
-namespace posix {
+namespace live {
 
 class DeviceClock {
  public:
@@ -96,4 +97,4 @@ class DeviceClock {
   Fit fit_;
 };
 
-}  // namespace posix
+}  // namespace live

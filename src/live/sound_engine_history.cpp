@@ -1,8 +1,8 @@
-#include "platform/posix/audio/sound_engine_history.h"
+#include "live/sound_engine_history.h"
 
 #include <limits>
 
-namespace posix {
+namespace live {
 
 void SynthHistory::Note(int64_t sample, const synth::SquareSynth& synth) {
   if (count_ > 0 && Newest().Sample == sample) {
@@ -31,4 +31,4 @@ int64_t SynthHistory::Oldest() const {
   return entries_[(next_ + Capacity - count_) % Capacity].Sample;
 }
 
-}  // namespace posix
+}  // namespace live

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace posix {
+namespace live {
 
 struct SpeakerEvent {
   int64_t Time;      // CLOCK_MONOTONIC nanoseconds when the change sounds.
@@ -99,4 +99,4 @@ class SpeakerEventRing {
   int64_t groupTime_ = 0;
 };
 
-}  // namespace posix
+}  // namespace live

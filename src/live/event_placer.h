@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/posix/audio/device_clock.h"
+#include "live/device_clock.h"
 
-namespace posix {
+namespace live {
 
 class EventPlacer {
  public:
@@ -107,4 +107,4 @@ class EventPlacer {
   bool keepUnbounded_ = false;
 };
 
-}  // namespace posix
+}  // namespace live

@@ -1,0 +1,67 @@
+// The engine's test bench: the real engine between a simulated player's
+// thread and simulated outputs (sim_device.h, sim_server.h), run in time
+// order on the bench's own clock, far faster than real time.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "live/sim_player.h"
+#include "live/sim_recording.h"
+#include "live/sim_server.h"
+#include "live/sound_engine.h"
+#include "live/time_units.h"
+
+namespace live::sim {
+
+constexpr int64_t Ms = NanosecondsPerMillisecond;
+
+struct Bench {
+  // How late the player's thread wakes at most; the engine's leads cover
+  // it.
+  static constexpr int64_t PlayerLateness = 2 * Ms;
+
+  explicit Bench(uint32_t seed = 1) : seed(seed) {
+    engine.SetPlayerLateness(PlayerLateness);
+  }
+
+  void Play(std::vector<Line> script, int64_t at) {
+    player.emplace(&engine, std::move(script), PlayerLateness, seed);
+    now = std::max(now, at);
+    player->Begin(at);
+  }
+
+  // Runs the player and `outputs` (each with NextEvent() and Step(now)) in
+  // time order up to `until`.
+  template <typename... Outputs>
+  void Run(int64_t until, Outputs&... outputs) {
+    for (;;) {
+      int64_t next = player ? player->NextWake() : until + 1;
+      int chosen = -1, index = 0;
+      ((outputs.NextEvent() < next
+            ? (next = outputs.NextEvent(), chosen = index)
+            : 0,
+        ++index),
+       ...);
+      if (next > until) break;
+      now = std::max(now, next);
+      if (chosen < 0) {
+        player->Wake(now);
+        continue;
+      }
+      index = 0;
+      ((index++ == chosen ? (outputs.Step(now), 0) : 0), ...);
+    }
+    now = std::max(now, until);
+  }
+
+  uint32_t seed;
+  int64_t now = 1000 * Ms;
+  SimSignal signal{&now};
+  SoundEngine engine{&signal};
+  std::optional<SimPlayer> player;
+};
+
+}  // namespace live::sim
