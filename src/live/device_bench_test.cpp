@@ -327,5 +327,30 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The end of the process after the orderly stop waits until the card has
+// played the last edge whole, and no longer than the card's buffer and a
+// period more (it waits for the callback after the one that took the
+// silence, and then for what the card holds).
+TEST(CardDrain, EndsOnceTheLastEdgeHasSounded) {
+  for (double rateError : {0.0, 0.03, -0.03}) {
+    SCOPED_TRACE(rateError);
+    Bench bench;
+    DeviceSetup setup = CardSetup(rateError, 1e6, 5);
+    std::vector<Line> script = Script(21);  // Ends on a tone.
+    SimDevice device(&bench.engine, setup, bench.now);
+    bench.Play(script, bench.now + 2 * Ms);
+    bench.Run(bench.player->End() + Bench::PlayerLateness, device);
+    int64_t ended =
+        bench.Drain(device, [&] { return device.Latency(bench.now); });
+    Recording recording;
+    device.AddTo(&recording);
+    double last = recording.LastSound();
+    EXPECT_GE(static_cast<double>(ended), last) << "the last edge sounded";
+    double most = static_cast<double>(setup.buffer + setup.period) * 1e9 /
+                  SoundEngine::SampleRate;
+    EXPECT_LT(static_cast<double>(ended), last + most) << "and no longer";
+  }
+}
+
 }  // namespace
 }  // namespace live::sim

@@ -134,9 +134,9 @@ TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
 }
 
 // The orderly stop: the silence sounds a lead after its moment, and the
-// engine says when (LastChangeSounds), so that the end of the process
-// waits for the last edge to sound whole, and not much longer.
-TEST(ServerStop, EngineSaysWhenTheLastEdgeSounds) {
+// end of the process waits until its edge has sounded whole, and hardly
+// longer (the engine tells when it sounds: LastChangeSounds).
+TEST(ServerStop, DrainEndsOnceTheLastEdgeHasSounded) {
   for (uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
     Bench bench(seed);
@@ -145,13 +145,14 @@ TEST(ServerStop, EngineSaysWhenTheLastEdgeSounds) {
     std::vector<Line> script = Script(21);  // Ends on a tone.
     SimServer server(&bench.engine, &bench.signal, setup, bench.now);
     bench.Play(script, bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + 300 * Ms, server);
+    bench.Run(bench.player->End() + Bench::PlayerLateness, server);
+    int64_t ended = bench.Drain(server, [] { return int64_t{0}; });
+    bench.Run(ended + 300 * Ms, server);
     Heard heard = Hear({&server});
-    double settle =
-        synth::SquareSynth::SettleFrames * 1e9 / SoundEngine::SampleRate;
-    double said = static_cast<double>(bench.engine.LastChangeSounds()) + settle;
-    EXPECT_GE(said, heard.lastSound) << "the drain waits for the last edge";
-    EXPECT_LT(said, heard.lastSound + 3 * Ms) << "and not much longer";
+    EXPECT_GE(static_cast<double>(ended), heard.lastSound)
+        << "the last edge sounded";
+    EXPECT_LT(static_cast<double>(ended), heard.lastSound + 5 * Ms)
+        << "and no longer";
     EXPECT_NEAR(
         heard.tones.back().end - ToneTail() * 1e9 / SoundEngine::SampleRate,
         static_cast<double>(bench.player->End()) +

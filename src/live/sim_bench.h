@@ -11,12 +11,25 @@
 #include "live/sim_player.h"
 #include "live/sim_recording.h"
 #include "live/sim_server.h"
+#include "live/sound_drain.h"
 #include "live/sound_engine.h"
 #include "live/time_units.h"
 
 namespace live::sim {
 
 constexpr int64_t Ms = NanosecondsPerMillisecond;
+
+struct Bench;
+
+// The drain's waits on the bench's clock.
+template <typename Output>
+struct DrainWaits {
+  Bench* bench;
+  Output* output;
+  int64_t Now() const;
+  template <typename Going>
+  bool While(Going going, int64_t until);
+};
 
 struct Bench {
   // How late the player's thread wakes at most; the engine's leads cover
@@ -57,11 +70,36 @@ struct Bench {
     now = std::max(now, until);
   }
 
+  // The end of the process after the orderly stop: waits for the last
+  // sound as the player does (sound_drain.h), in steps of a millisecond
+  // of the bench's time while `output` plays on; gives when it ended.
+  template <typename Output, typename Latency>
+  int64_t Drain(Output& output, Latency latency) {
+    DrainWaits<Output> waits{this, &output};
+    WaitForLastSound(engine, latency, waits);
+    return now;
+  }
+
   uint32_t seed;
   int64_t now = 1000 * Ms;
   SimSignal signal{&now};
   SoundEngine engine{&signal};
   std::optional<SimPlayer> player;
 };
+
+template <typename Output>
+int64_t DrainWaits<Output>::Now() const {
+  return bench->now;
+}
+
+template <typename Output>
+template <typename Going>
+bool DrainWaits<Output>::While(Going going, int64_t until) {
+  while (going()) {
+    if (bench->now > until) return false;
+    bench->Run(bench->now + Ms, *output);
+  }
+  return true;
+}
 
 }  // namespace live::sim
