@@ -339,7 +339,7 @@ TEST(CardDrain, EndsOnceTheLastEdgeHasSounded) {
     std::vector<Line> script = Script(21);  // Ends on a tone.
     SimDevice device(&bench.engine, setup, bench.now);
     bench.Play(script, bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + Bench::PlayerLateness, device);
+    bench.Run(bench.player->End() + bench.lateness, device);
     int64_t ended =
         bench.Drain(device, [&] { return device.Latency(bench.now); });
     Recording recording;

@@ -32,16 +32,15 @@ struct DrainWaits {
 };
 
 struct Bench {
-  // How late the player's thread wakes at most; the engine's leads cover
-  // it.
-  static constexpr int64_t PlayerLateness = 2 * Ms;
-
-  explicit Bench(uint32_t seed = 1) : seed(seed) {
-    engine.SetPlayerLateness(PlayerLateness);
+  // `lateness`: how late the player's thread wakes at most (the engine's
+  // leads cover it); 0: on time, as on an idle machine.
+  explicit Bench(uint32_t seed = 1, int64_t lateness = 2 * Ms)
+      : seed(seed), lateness(lateness) {
+    engine.SetPlayerLateness(lateness);
   }
 
   void Play(std::vector<Line> script, int64_t at) {
-    player.emplace(&engine, std::move(script), PlayerLateness, seed);
+    player.emplace(&engine, std::move(script), lateness, seed);
     now = std::max(now, at);
     player->Begin(at);
   }
@@ -81,6 +80,7 @@ struct Bench {
   }
 
   uint32_t seed;
+  int64_t lateness;
   int64_t now = 1000 * Ms;
   SimSignal signal{&now};
   SoundEngine engine{&signal};
