@@ -117,6 +117,13 @@ window.EditorView = function (ui) {
     return text;
   }
 
+  // "Line 5: TONE 880 25, heard at 880.58 Hz", of the record `i`.
+  function playingText(i) {
+    const f = fieldsOf(i);
+    return "Line " + f.line + ": " + f.cut + (f.heard ? ", " + f.heard : "") +
+      (f.wait ? ", " + f.wait : "");
+  }
+
   function visibleRange(scrollTop, height, step = rowHeight) {
     const first = Math.max(0, Math.floor((scrollTop - paddingTop) / step) - Overscan);
     const last = Math.min(lineCount - 1, Math.ceil((scrollTop + height) / step) + Overscan);
@@ -168,9 +175,17 @@ window.EditorView = function (ui) {
     rows.replaceChildren(fragment);
   }
 
+  // The explanation follows the editor's scroll: level with it beside the
+  // editor, at the same line below it (a narrow screen), where it can
+  // also be scrolled on its own until the editor scrolls again.
+  let followedTop = -1;
   function draw() {
     frame = 0;
     if (sideBySide()) ui.explanation.scrollTop = scroller.scrollTop;
+    else if (scroller.scrollTop !== followedTop) {
+      followedTop = scroller.scrollTop;
+      ui.explanation.scrollTop = scroller.scrollTop / rowHeight * rowStep();
+    }
     drawGutter();
     drawRows();
   }
@@ -196,6 +211,6 @@ window.EditorView = function (ui) {
   window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
   measure();
 
-  return { setLineCount, setReport, setCurrent, detailOf, draw, showWindowed,
+  return { setLineCount, setReport, setCurrent, detailOf, playingText, draw, showWindowed,
     rowHeight: () => rowHeight };
 };

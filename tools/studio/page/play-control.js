@@ -81,6 +81,7 @@ window.StudioParts.playing = function (app) {
     if (!play || !timeline || timeline.passMs === 0) {
       view.setCurrent(-1);
       app.hidePlayhead();
+      app.hideStrip();
       return;
     }
     const ms = Math.max(0, (data.played - data.passStart) * 1000 / play.rate) % timeline.passMs;
@@ -89,8 +90,10 @@ window.StudioParts.playing = function (app) {
       const mid = (low + high + 1) >> 1;
       if (timeline.starts[mid] <= ms) low = mid; else high = mid - 1;
     }
-    view.setCurrent(state.report.displayLines[timeline.rows[low]]);
+    const record = timeline.rows[low];
+    view.setCurrent(state.report.displayLines[record]);
     app.movePlayhead(ms, timeline.passMs);
+    app.showStrip(state.report.displayLines[record], record, ms, timeline.passMs);
   }
 
   // Esc: the player's stop, after the current line.
@@ -131,6 +134,7 @@ window.StudioParts.playing = function (app) {
     if (state.play === play) state.play = null;
     showPlaying(false);
     app.hidePlayhead();
+    app.hideStrip();
     view.setCurrent(-1);
     view.draw();
     if (play.stopSample !== undefined) {

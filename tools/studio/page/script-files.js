@@ -1,6 +1,5 @@
-// Scripts in and out as files: Open (the picker or a drop), the examples
-// menu, Import of a melody, Save, and the downloads of Save and Download
-// WAV.
+// Scripts in and out as files: Open (the picker or a drop), an example,
+// Import of a melody, Save, and the downloads of Save and Download WAV.
 "use strict";
 
 window.StudioParts = window.StudioParts || {};
@@ -88,10 +87,6 @@ window.StudioParts.files = function (app) {
   function wireFiles() {
     ui.open.addEventListener("click", () => ui.picker.click());
     onPick(ui.picker, openFile);
-    ui.examples.addEventListener("change", () => {
-      if (ui.examples.value) openExample(ui.examples.value);
-      ui.examples.value = "";
-    });
     ui.import.addEventListener("click", () => ui.importPicker.click());
     onPick(ui.importPicker, async (file) =>
       importMelody(new Uint8Array(await file.arrayBuffer()), file.name));
@@ -99,5 +94,5 @@ window.StudioParts.files = function (app) {
     wireDrop();
   }
 
-  return { importMelody, download, save, wireFiles };
+  return { openExample, importMelody, download, save, wireFiles };
 };
