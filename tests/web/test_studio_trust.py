@@ -306,6 +306,61 @@ class StudioGallery(StudioFixture):
                     "document.getElementById('file-name').textContent"), name)
 
 
+class StudioSmallThings(StudioFixture):
+    def test_a_file_unlike_a_tone_script_is_hinted_at_and_kept(self):
+        cases = (("binary.bin", bytes(range(256)) * 8, "NUL bytes"),
+                 ("notes.txt", b"shopping: milk, eggs\r\nbread\r\n",
+                  "no line is a TONE or WAIT"))
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, content, said in cases:
+                with self.subTest(name):
+                    self.open()
+                    path = os.path.join(scratch, name)
+                    with open(path, "wb") as f:
+                        f.write(content)
+                    self.open_file(path)
+                    self.assertIn(name + " does not look like a tone script",
+                                  self.notice())
+                    self.assertIn(said, self.notice())
+                    self.assertEqual(
+                        bytes(self.browser.evaluate("studio.bytes()")), content)
+            # A script says nothing.
+            self.open()
+            path = os.path.join(scratch, "fine.ra")
+            with open(path, "wb") as f:
+                f.write(crlf("TONE 440 5"))
+            self.open_file(path)
+            self.assertEqual(self.notice(), "")
+
+    def test_controls_are_named_without_their_signs(self):
+        self.open(crlf("TONE 65976 25"))
+        tree = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+        names = {node.get("name", {}).get("value") for node in tree
+                 if node.get("role", {}).get("value") == "button"}
+        self.assertTrue({"Play", "Stop", "Open…", "Examples…"} <= names, names)
+        self.assertFalse([name for name in names if name and
+                          any(sign in name for sign in "▶■⚠")], names)
+        texts = " ".join(node.get("name", {}).get("value", "") for node in tree
+                         if node.get("role", {}).get("value") in
+                         ("StaticText", "listitem"))
+        self.assertIn("frequency-wrapped", texts)
+        self.assertNotIn("⚠", texts)
+
+    def test_a_play_started_in_another_tab_stops_this_one(self):
+        self.open(crlf("TONE 440 1000"))
+        self.browser.evaluate("""(() => { window.heard = [];
+          window.otherTab = new BroadcastChannel('tonescript-studio');
+          otherTab.onmessage = (m) => heard.push(m.data.kind); return true; })()""")
+        self.browser.evaluate("studio.play()")
+        time.sleep(0.3)
+        self.assertEqual(self.browser.evaluate("heard"), ["playing"])
+        self.assertTrue(self.browser.evaluate("studio.playing()"))
+        self.wait_stopped("otherTab.postMessage({kind: 'playing'})")
+        self.assertFalse(self.browser.evaluate("studio.playing()"))
+        self.assertIn("another tab", self.browser.evaluate(
+            "document.getElementById('status').textContent"))
+
+
 class StudioShareLinks(StudioFixture):
     def share(self, script, name="siren.ra"):
         """The link Share link makes for `script`: the page's whole address."""

@@ -87,7 +87,7 @@ window.EditorView = function (ui) {
     for (const name of f.warnings) {
       const mark = document.createElement("span");
       mark.className = "warning";
-      mark.append(glyph("⚠"), " " + name);
+      mark.append(glyph("⚠"), name);
       item.append(mark);
     }
     if (displayLine === current) item.setAttribute("aria-current", "true");
@@ -97,6 +97,7 @@ window.EditorView = function (ui) {
   // A sign seen but not read aloud: the words beside it say the same.
   function glyph(sign) {
     const span = document.createElement("span");
+    span.className = "sign";
     span.setAttribute("aria-hidden", "true");
     span.textContent = sign;
     return span;
