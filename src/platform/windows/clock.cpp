@@ -11,8 +11,8 @@
 #include "live/time_units.h"
 #include "platform/posix/wait_chain.h"
 #include "platform/windows/audio/sound_card.h"
-#include "platform/windows/clock.h"
 #include "platform/windows/break_events.h"
+#include "platform/windows/clock.h"
 #include "platform/windows/late_stop.h"
 
 namespace {

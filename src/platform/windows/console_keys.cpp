@@ -39,6 +39,10 @@ void Queue(const KEY_EVENT_RECORD& key) {
   KeyEntry entry;
   entry.ScanCode = static_cast<uint8_t>(key.wVirtualScanCode);
   entry.CharacterCode = static_cast<uint8_t>(key.uChar.AsciiChar);
+  // Alt with a key gives its scan code alone, as the BIOS gives it.
+  if (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) {
+    entry.CharacterCode = 0;
+  }
   if (key.wVirtualKeyCode == VK_ESCAPE) {
     entry = {Escape, EscapeScanCode};
   }
@@ -61,9 +65,12 @@ void OpenConsoleKeys() {
     input = INVALID_HANDLE_VALUE;
     return;
   }
-  if (!(foundMode & ENABLE_PROCESSED_INPUT)) {
-    modeChanged = SetConsoleMode(input, foundMode | ENABLE_PROCESSED_INPUT);
-  }
+  // Single keys as they are pressed, without echo, as from a PC's
+  // keyboard; Ctrl-C as the control event.  (Wine's console on a terminal
+  // reads the terminal's keys one by one only then.)
+  DWORD keyMode = (foundMode | ENABLE_PROCESSED_INPUT) &
+                  ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  if (keyMode != foundMode) modeChanged = SetConsoleMode(input, keyMode);
 }
 
 void CloseConsoleKeys() {
@@ -76,6 +83,9 @@ void CloseConsoleKeys() {
 void TakeConsoleKeys() {
   while (TakeBreakKeyEntry()) queue.Push({0, 0});
   if (input == INVALID_HANDLE_VALUE) return;
+  // A look at the handle first: Wine's console on a terminal reads the
+  // terminal's bytes into key events when the handle is waited on.
+  WaitForSingleObject(input, 0);
   for (;;) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) {

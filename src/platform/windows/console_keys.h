@@ -9,8 +9,8 @@
 
 namespace windows {
 
-// Opens the console's input and makes sure Ctrl-C comes as a control
-// event (processed input), keeping the mode it had.
+// Opens the console's input for single keys without echo, with Ctrl-C as
+// a control event (processed input), keeping the mode it had.
 void OpenConsoleKeys();
 // Puts the console's input mode back as it was found.
 void CloseConsoleKeys();

@@ -16,8 +16,8 @@ bool attributeTaken = false;
 
 HANDLE OpenScreen() {
   return CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
 }
 
 }  // namespace

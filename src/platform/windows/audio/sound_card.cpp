@@ -135,8 +135,8 @@ void Drain() {
   }
   int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
                    NanosecondsPerSecond / SoundEngine::SampleRate;
-  int64_t sounded = std::min(
-      SteadyNanoseconds() + WasapiOutputLatency() + settle, deadline);
+  int64_t sounded =
+      std::min(SteadyNanoseconds() + WasapiOutputLatency() + settle, deadline);
   DrainWhile([&] { return SteadyNanoseconds() < sounded; }, deadline);
 }
 

@@ -140,9 +140,9 @@ bool InitializeStream() {
   DescribeMono(&mono);
   channels = 1;
   shortSamples = false;
-  if (SUCCEEDED(InitializeWith(
-          &mono, AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
-                     AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY))) {
+  if (SUCCEEDED(
+          InitializeWith(&mono, AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
+                                    AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY))) {
     return true;
   }
   if (SUCCEEDED(InitializeWith(&mono, 0))) return true;
@@ -172,9 +172,9 @@ bool OpenDevice() {
   if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device))) {
     return false;
   }
-  HRESULT activated = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL,
-                                       nullptr,
-                                       reinterpret_cast<void**>(&client));
+  HRESULT activated =
+      device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                       reinterpret_cast<void**>(&client));
   device->Release();
   if (FAILED(activated)) {
     client = nullptr;
@@ -250,7 +250,8 @@ void Feed() {
     fed = FeedOnce();
   }
   if (!fed) failed.store(true);
-  if (characteristics != nullptr) AvRevertMmThreadCharacteristics(characteristics);
+  if (characteristics != nullptr)
+    AvRevertMmThreadCharacteristics(characteristics);
   CoUninitialize();
 }
 
