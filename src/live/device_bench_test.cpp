@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "live/device_clock.h"
 #include "live/sim_bench.h"
 #include "live/sim_device.h"
 #include "live/sim_expect.h"
@@ -281,6 +282,74 @@ TEST(CardBurst, LinesThatTakeNoTimeMergeIntoTheLast) {
   ExpectLinesInPlace(*bench.player, tones,
                      tones[0].start - bench.player->Moment(0), Tolerance);
   EXPECT_NEAR(tones[5].halfCycle, HalfCycleOf(script[3010].divisor), 0.05);
+}
+
+struct Pace {
+  const char* name;
+  double rate;      // The card's pace for a while, against its nominal.
+  double from, to;  // When, in s after the start.
+};
+
+class CardPaceTest : public ::testing::TestWithParam<Pace> {};
+
+// A card that takes samples far faster or slower than its rate for a
+// while (a driver that catches up after a hold-up, a capture driver that
+// lags), while the clock measures it or later: the clock never takes the
+// rate more than 5 % from the nominal one, either way.
+TEST_P(CardPaceTest, RateStaysWithinItsBounds) {
+  const Pace& pace = GetParam();
+  constexpr double Rate = SoundEngine::SampleRate;
+  constexpr double Start = 1e12;
+  SimClock card(Start, Rate);
+  card.ChangeRate(Start + pace.from * 1e9, Rate * pace.rate);
+  card.ChangeRate(Start + pace.to * 1e9, Rate);
+  DeviceClock clock(Rate);
+  Jitter late(1, 1e6);
+  constexpr int64_t Period = 480;
+  for (int64_t end = Period;; end += Period) {
+    double due = card.TimeOf(static_cast<double>(end));
+    if (due > Start + (pace.to + 2.0) * 1e9) break;
+    clock.Update(static_cast<int64_t>(due + late.Next()), end);
+    // The time a sample takes, against the nominal.
+    double period = Rate / clock.Rate();
+    ASSERT_GE(period, 0.95 - 1e-9) << (due - Start) / 1e9;
+    ASSERT_LE(period, 1.05 + 1e-9) << (due - Start) / 1e9;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardPaceTest,
+    ::testing::Values(Pace{"FastWhileMeasured", 1.15, 0.0, 1.0},
+                      Pace{"SlowWhileMeasured", 0.85, 0.0, 1.0},
+                      Pace{"FastLater", 1.3, 3.0, 8.0},
+                      Pace{"SlowLater", 0.7, 3.0, 8.0}),
+    [](const ::testing::TestParamInfo<Pace>& info) {
+      return std::string(info.param.name);
+    });
+
+// The end of the process after the orderly stop waits until the card has
+// played the last edge whole, and no longer than the card's buffer and a
+// period more (it waits for the callback after the one that took the
+// silence, and then for what the card holds).
+TEST(CardDrain, EndsOnceTheLastEdgeHasSounded) {
+  for (double rateError : {0.0, 0.03, -0.03}) {
+    SCOPED_TRACE(rateError);
+    Bench bench;
+    DeviceSetup setup = CardSetup(rateError, 1e6, 5);
+    std::vector<Line> script = Script(21);  // Ends on a tone.
+    SimDevice device(&bench.engine, setup, bench.now);
+    bench.Play(script, bench.now + 2 * Ms);
+    bench.Run(bench.player->End() + bench.lateness, device);
+    int64_t ended =
+        bench.Drain(device, [&] { return device.Latency(bench.now); });
+    Recording recording;
+    device.AddTo(&recording);
+    double last = recording.LastSound();
+    EXPECT_GE(static_cast<double>(ended), last) << "the last edge sounded";
+    double most = static_cast<double>(setup.buffer + setup.period) * 1e9 /
+                  SoundEngine::SampleRate;
+    EXPECT_LT(static_cast<double>(ended), last + most) << "and no longer";
+  }
 }
 
 }  // namespace

@@ -134,30 +134,40 @@ TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
 }
 
 // The orderly stop: the silence sounds a lead after its moment, and the
-// engine says when (LastChangeSounds), so that the end of the process
-// waits for the last edge to sound whole, and not much longer.
-TEST(ServerStop, EngineSaysWhenTheLastEdgeSounds) {
-  for (uint32_t seed = 1; seed <= 3; ++seed) {
-    SCOPED_TRACE(seed);
-    Bench bench(seed);
-    ServerSetup setup = ServerWith(0.0005);
-    setup.seed = seed;
-    std::vector<Line> script = Script(21);  // Ends on a tone.
-    SimServer server(&bench.engine, &bench.signal, setup, bench.now);
-    bench.Play(script, bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + 300 * Ms, server);
-    Heard heard = Hear({&server});
-    double settle =
-        synth::SquareSynth::SettleFrames * 1e9 / SoundEngine::SampleRate;
-    double said = static_cast<double>(bench.engine.LastChangeSounds()) + settle;
-    EXPECT_GE(said, heard.lastSound) << "the drain waits for the last edge";
-    EXPECT_LT(said, heard.lastSound + 3 * Ms) << "and not much longer";
-    EXPECT_NEAR(
-        heard.tones.back().end - ToneTail() * 1e9 / SoundEngine::SampleRate,
-        static_cast<double>(bench.player->End()) +
-            static_cast<double>(bench.engine.SoundLead()),
-        1.0 * Ms)
-        << "the stop sounds the stream's lead after its moment";
+// end of the process waits until its edge has sounded whole, and hardly
+// longer (the engine tells when it sounds: LastChangeSounds).
+TEST(ServerStop, DrainEndsOnceTheLastEdgeHasSounded) {
+  struct Machine {
+    const char* name;
+    int64_t lateness;  // The player's thread wakes up to this late...
+    double wakeLate;   // ... and the output's thread for a change.
+  };
+  for (Machine machine :
+       {Machine{"idle", 0, 0.0}, Machine{"busy", 2 * Ms, 0.5e6}}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(machine.name) + " " + std::to_string(seed));
+      Bench bench(seed, machine.lateness);
+      ServerSetup setup = ServerWith(0.0005);
+      setup.seed = seed;
+      setup.wakeLate = machine.wakeLate;
+      std::vector<Line> script = Script(21);  // Ends on a tone.
+      SimServer server(&bench.engine, &bench.signal, setup, bench.now);
+      bench.Play(script, bench.now + 2 * Ms);
+      bench.Run(bench.player->End() + bench.lateness, server);
+      int64_t ended = bench.Drain(server, [] { return int64_t{0}; });
+      bench.Run(ended + 300 * Ms, server);
+      Heard heard = Hear({&server});
+      EXPECT_GE(static_cast<double>(ended), heard.lastSound)
+          << "the last edge sounded";
+      EXPECT_LT(static_cast<double>(ended), heard.lastSound + 5 * Ms)
+          << "and no longer";
+      EXPECT_NEAR(
+          heard.tones.back().end - ToneTail() * 1e9 / SoundEngine::SampleRate,
+          static_cast<double>(bench.player->End()) +
+              static_cast<double>(bench.engine.SoundLead()),
+          1.0 * Ms)
+          << "the stop sounds the stream's lead after its moment";
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "live/sim_player.h"
 #include "live/sim_recording.h"
 #include "live/sim_server.h"
+#include "live/sound_drain.h"
 #include "live/sound_engine.h"
 #include "live/time_units.h"
 
@@ -18,17 +19,28 @@ namespace live::sim {
 
 constexpr int64_t Ms = NanosecondsPerMillisecond;
 
-struct Bench {
-  // How late the player's thread wakes at most; the engine's leads cover
-  // it.
-  static constexpr int64_t PlayerLateness = 2 * Ms;
+struct Bench;
 
-  explicit Bench(uint32_t seed = 1) : seed(seed) {
-    engine.SetPlayerLateness(PlayerLateness);
+// The drain's waits on the bench's clock.
+template <typename Output>
+struct DrainWaits {
+  Bench* bench;
+  Output* output;
+  int64_t Now() const;
+  template <typename Going>
+  bool While(Going going, int64_t until);
+};
+
+struct Bench {
+  // `lateness`: how late the player's thread wakes at most (the engine's
+  // leads cover it); 0: on time, as on an idle machine.
+  explicit Bench(uint32_t seed = 1, int64_t lateness = 2 * Ms)
+      : seed(seed), lateness(lateness) {
+    engine.SetPlayerLateness(lateness);
   }
 
   void Play(std::vector<Line> script, int64_t at) {
-    player.emplace(&engine, std::move(script), PlayerLateness, seed);
+    player.emplace(&engine, std::move(script), lateness, seed);
     now = std::max(now, at);
     player->Begin(at);
   }
@@ -57,11 +69,37 @@ struct Bench {
     now = std::max(now, until);
   }
 
+  // The end of the process after the orderly stop: waits for the last
+  // sound as the player does (sound_drain.h), in steps of a millisecond
+  // of the bench's time while `output` plays on; gives when it ended.
+  template <typename Output, typename Latency>
+  int64_t Drain(Output& output, Latency latency) {
+    DrainWaits<Output> waits{this, &output};
+    WaitForLastSound(engine, latency, waits);
+    return now;
+  }
+
   uint32_t seed;
+  int64_t lateness;
   int64_t now = 1000 * Ms;
   SimSignal signal{&now};
   SoundEngine engine{&signal};
   std::optional<SimPlayer> player;
 };
+
+template <typename Output>
+int64_t DrainWaits<Output>::Now() const {
+  return bench->now;
+}
+
+template <typename Output>
+template <typename Going>
+bool DrainWaits<Output>::While(Going going, int64_t until) {
+  while (going()) {
+    if (bench->now > until) return false;
+    bench->Run(bench->now + Ms, *output);
+  }
+  return true;
+}
 
 }  // namespace live::sim

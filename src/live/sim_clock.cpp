@@ -54,6 +54,10 @@ void SimClock::Jump(double at, double frames) {
   pieces_.push_back({at, PositionAt(at) + frames, pieces_.back().rate});
 }
 
+void SimClock::ChangeRate(double at, double rate) {
+  pieces_.push_back({at, PositionAt(at), rate / 1e9});
+}
+
 double Jitter::Next() {
   double value = spread_(random_);
   if (spikeEvery_ > 0 && ++count_ % spikeEvery_ == 0) value += spike_;

@@ -26,6 +26,8 @@ class SimClock {
   // `length` ns, or skips `frames` samples at once.
   void Stall(double at, double length);
   void Jump(double at, double frames);
+  // From `at` on it takes `rate` samples a second.
+  void ChangeRate(double at, double rate);
 
   double Rate() const { return pieces_.back().rate * 1e9; }
 

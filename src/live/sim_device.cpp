@@ -75,6 +75,13 @@ void SimDevice::Step(int64_t now) {
       std::max(now + 1, static_cast<int64_t>(std::ceil(next + late_.Next())));
 }
 
+int64_t SimDevice::Latency(int64_t now) const {
+  if (!clock_) return 0;
+  double held = static_cast<double>(samples_.size()) -
+                clock_->PositionAt(static_cast<double>(now));
+  return static_cast<int64_t>(std::max(0.0, held) * 1e9 / rate_);
+}
+
 void SimDevice::AddTo(Recording* recording) const {
   if (!clock_) return;
   const SimClock& clock = *clock_;

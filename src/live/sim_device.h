@@ -54,6 +54,9 @@ class SimDevice {
 
   // The stream's samples as heard.
   void AddTo(Recording* recording) const;
+  // How long the card takes to play what it holds at `now`, as the
+  // output asks it (its delay).
+  int64_t Latency(int64_t now) const;
   // When the first sample sounded (0 before it did).
   int64_t Started() const { return started_; }
   const std::vector<float>& Samples() const { return samples_; }

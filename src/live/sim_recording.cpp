@@ -115,7 +115,7 @@ std::vector<Tone> Recording::Tones() const {
 
 double Recording::LastSound() const {
   for (std::size_t index = heard_.size(); index-- > 0;) {
-    if (std::fabs(heard_[index].value) > Sounding) return heard_[index].time;
+    if (heard_[index].value != 0.0f) return heard_[index].time;
   }
   return 0.0;
 }

@@ -34,7 +34,8 @@ class Recording {
   // The tones heard, in order.  A silence of a millisecond, a pause in the
   // sound, or a new stream ends one.
   std::vector<Tone> Tones() const;
-  // The last sound heard, ns (0 when none).
+  // When the last sound heard ended, to the last sample the synth's edge
+  // moved at all, ns (0 when none).
   double LastSound() const;
   std::size_t Heard() const { return heard_.size(); }
 
