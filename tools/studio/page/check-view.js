@@ -30,6 +30,7 @@ window.StudioParts.checking = function (app) {
       showPicture(report);
     }
     showDetail();
+    showWarningCount(report.warnedLines.length);
     document.dispatchEvent(new CustomEvent("studio-checked"));
   }
 
@@ -50,5 +51,31 @@ window.StudioParts.checking = function (app) {
     ui.detail.textContent = view.detailOf(caretLine());
   }
 
-  return { check, checked, showDetail };
+  function showWarningCount(count) {
+    ui.nextWarning.disabled = count === 0;
+    ui.nextWarning.textContent = count === 0 ? "No warnings" :
+      "Next warning (" + count + (count === 1 ? " line)" : " lines)");
+  }
+
+  // The caret taken to the next line with a warning after its own (or
+  // the one before, `back`), round the script's end.
+  function goToWarning(back = false) {
+    const warned = state.report && state.report.warnedLines;
+    if (!warned || !warned.length) return;
+    const line = caretLine();
+    let low = 0, high = warned.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (warned[mid] <= line) low = mid + 1; else high = mid;
+    }
+    // `low`: the first warned line after the caret's.
+    const at = back ? (warned[low - 1] === line ? low - 2 : low - 1) : low;
+    const index = (at + warned.length) % warned.length;
+    app.goToLine(warned[index]);
+    showDetail();
+    app.setStatus("Warning " + (index + 1) + " of " + warned.length + ": line " +
+      (warned[index] + 1));
+  }
+
+  return { check, checked, showDetail, goToWarning };
 };

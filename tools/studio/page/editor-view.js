@@ -13,6 +13,7 @@ window.EditorView = function (ui) {
   let report = null; // the worker's compact report (studio-worker.js)
   let recordCount = 0;
   let rowOfLine = new Int32Array(1).fill(-1);
+  let warned = new Uint8Array(0); // 1 for each editor line with a warning
   let current = -1;
   let frame = 0;
   let drawn = "";
@@ -50,6 +51,8 @@ window.EditorView = function (ui) {
     report = compactReport;
     recordCount = report.displayLines.length;
     rowOfLine = report.rowOfLine;
+    warned = new Uint8Array(rowOfLine.length);
+    for (const line of report.warnedLines) warned[line] = 1;
     drawn = "";
     schedule();
   }
@@ -84,11 +87,20 @@ window.EditorView = function (ui) {
     for (const name of f.warnings) {
       const mark = document.createElement("span");
       mark.className = "warning";
-      mark.textContent = "⚠ " + name;
+      mark.append(glyph("⚠"), name);
       item.append(mark);
     }
     if (displayLine === current) item.setAttribute("aria-current", "true");
     return item;
+  }
+
+  // A sign seen but not read aloud: the words beside it say the same.
+  function glyph(sign) {
+    const span = document.createElement("span");
+    span.className = "sign";
+    span.setAttribute("aria-hidden", "true");
+    span.textContent = sign;
+    return span;
   }
 
   // The whole of what the checker says of the line shown at `displayLine`
@@ -102,8 +114,15 @@ window.EditorView = function (ui) {
     if (i < 0) return "";
     const f = fieldsOf(i);
     let text = "Line " + f.line + ": " + f.cut + " → " + f.description + ".";
-    f.warnings.forEach((name, k) => { text += " ⚠ " + name + ": " + f.details[k] + "."; });
+    f.warnings.forEach((name, k) => { text += " Warning " + name + ": " + f.details[k] + "."; });
     return text;
+  }
+
+  // "Line 5: TONE 880 25, heard at 880.58 Hz", of the record `i`.
+  function playingText(i) {
+    const f = fieldsOf(i);
+    return "Line " + f.line + ": " + f.cut + (f.heard ? ", " + f.heard : "") +
+      (f.wait ? ", " + f.wait : "");
   }
 
   function visibleRange(scrollTop, height, step = rowHeight) {
@@ -134,7 +153,8 @@ window.EditorView = function (ui) {
     for (let l = first; l <= last; l++) {
       const number = document.createElement("div");
       number.textContent = l + 1;
-      if (l === current) { number.className = "current"; number.setAttribute("aria-current", "true"); }
+      if (warned[l]) number.className = "warned";
+      if (l === current) { number.classList.add("current"); number.setAttribute("aria-current", "true"); }
       fragment.append(number);
     }
     gutterRows.append(fragment);
@@ -156,9 +176,17 @@ window.EditorView = function (ui) {
     rows.replaceChildren(fragment);
   }
 
+  // The explanation follows the editor's scroll: level with it beside the
+  // editor, at the same line below it (a narrow screen), where it can
+  // also be scrolled on its own until the editor scrolls again.
+  let followedTop = -1;
   function draw() {
     frame = 0;
     if (sideBySide()) ui.explanation.scrollTop = scroller.scrollTop;
+    else if (scroller.scrollTop !== followedTop) {
+      followedTop = scroller.scrollTop;
+      ui.explanation.scrollTop = scroller.scrollTop / rowHeight * rowStep();
+    }
     drawGutter();
     drawRows();
   }
@@ -184,6 +212,6 @@ window.EditorView = function (ui) {
   window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
   measure();
 
-  return { setLineCount, setReport, setCurrent, detailOf, draw, showWindowed,
+  return { setLineCount, setReport, setCurrent, detailOf, playingText, draw, showWindowed,
     rowHeight: () => rowHeight };
 };

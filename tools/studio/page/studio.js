@@ -18,8 +18,12 @@
     play: $("play"), stop: $("stop"), open: $("open"), picker: $("file-picker"),
     import: $("import"), importPicker: $("import-picker"),
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
-    examples: $("examples"), length: $("length"), rate: $("rate"),
+    examples: $("examples"), gallery: $("gallery"), galleryList: $("gallery-list"),
+    toolbar: $("toolbar"), more: $("more"), moreActions: $("more-actions"),
+    nowPlaying: $("now-playing"), playingLine: $("playing-line"), strip: $("strip"),
+    stripHead: $("strip-head"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
+    nextWarning: $("next-warning"),
     status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
     gutter: $("gutter"), explanation: $("explanation"), detail: $("line-detail"),
     dropZone: $("drop-zone"), picture: $("picture"), summary: $("summary"),
@@ -43,7 +47,7 @@
     notify(text) { ui.notice.textContent = text; ui.notice.hidden = !text; },
   };
   for (const part of ["workers", "editing", "checking", "picture", "rendering",
-    "playing", "files", "keeping"]) {
+    "strip", "playing", "files", "keeping", "gallery", "moreMenu"]) {
     Object.assign(app, window.StudioParts[part](app));
   }
 
@@ -55,6 +59,9 @@
   function onKey(event) {
     const ctrl = event.ctrlKey || event.metaKey;
     if (event.key === "Escape" && state.play) { event.preventDefault(); app.stopPlay(); return; }
+    if (event.key === "F8" && !ctrl && !event.altKey) {
+      event.preventDefault(); app.goToWarning(event.shiftKey); return;
+    }
     // Ctrl+Z is the editor's own while it has typing to take back.
     if (ctrl && event.key === "z" && !event.shiftKey && state.undo.length && !state.typed) {
       event.preventDefault(); app.undo(); return;
@@ -78,12 +85,15 @@
     ui.editor.addEventListener("paste", app.pasted);
     wireDetail();
     ui.convert.addEventListener("click", app.convertLineEnds);
+    ui.nextWarning.addEventListener("click", () => app.goToWarning());
     ui.undo.addEventListener("click", app.undo);
     ui.play.addEventListener("click", () => app.startPlay({ record: studio.recordPlays }));
     ui.stop.addEventListener("click", app.stopNow);
     ui.share.addEventListener("click", app.share);
     ui.download.addEventListener("click", app.downloadWav);
     app.wireFiles();
+    app.wireGallery();
+    app.wireMenu();
     window.addEventListener("hashchange", app.openLink);
     document.addEventListener("keydown", onKey);
     app.guardLeaving();
