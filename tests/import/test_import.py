@@ -447,11 +447,11 @@ class LimitsTest(ImportTestCase):
         # One line sums the short notes up.
         self.assertEqual(said.count("\n"), 2, said)
         self.assertIn("1:22: warning: 13 notes last less than the script's 10 "
-                      "ms: joined to the note after (at 1:22, 1:24, 1:26 and "
-                      "10 more; --verbose names each)\n", said)
+                      "ms: joined to the note after (at 1:22; 1:24; 1:26; 10 "
+                      "more, named with --verbose)\n", said)
         self.assertIn("1:50: warning: 2,999,986 notes last less than the "
-                      "script's 10 ms: joined to the note before (at 1:50, "
-                      "1:52, 1:54 and 2,999,983 more; --verbose names each)\n",
+                      "script's 10 ms: joined to the note before (at 1:50; "
+                      "1:52; 1:54; 2,999,983 more, named with --verbose)\n",
                       said)
 
     def test_verbose_tells_every_warning_in_time_order(self):

@@ -122,3 +122,10 @@ class StudioFixture(unittest.TestCase):
         self.browser.call("DOM.setFileInputFiles", files=[path],
                           nodeId=picker["nodeId"])
         time.sleep(0.5)
+
+    def open_example(self, name):
+        """The example `name` opened from the gallery, as a click does."""
+        self.browser.evaluate(
+            "document.getElementById('examples').click();"
+            " document.querySelector('#gallery [data-example=\"%s\"]').click();"
+            " new Promise(r => setTimeout(r, 500))" % name)

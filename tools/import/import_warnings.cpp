@@ -5,10 +5,10 @@
 namespace melody {
 
 void WarningLog::Add(const std::string& kind, Time when,
-                     const std::string& where, const std::string& text,
-                     const std::string& many) {
+                     const std::function<WarningText()>& text) {
+  if (none_) return;
   if (each_) {
-    each_({where, text});
+    each_(text().one);
     return;
   }
   auto found = kinds_.find(kind);
@@ -16,13 +16,15 @@ void WarningLog::Add(const std::string& kind, Time when,
     Kind added;
     added.order = kinds_.size();
     added.first = when;
-    added.only = {where, text};
-    added.many = many;
+    WarningText said = text();
+    added.only = said.one;
+    added.many = said.many;
     found = kinds_.emplace(kind, std::move(added)).first;
   }
   Kind& entry = found->second;
-  if (entry.count++ < PlacesNamed && !where.empty()) {
-    entry.places.push_back(where);
+  if (entry.count++ < PlacesNamed) {
+    std::string where = entry.count == 1 ? entry.only.where : text().one.where;
+    if (!where.empty()) entry.places.push_back(where);
   }
 }
 
@@ -39,15 +41,15 @@ std::vector<Warning> WarningLog::Summary() const {
       continue;
     }
     std::string text = Counted(kind->count) + " " + kind->many;
+    // Places hold commas ("track 2, 1.250 s"): semicolons part them.
     if (!kind->places.empty()) {
       text += " (at ";
       for (std::size_t i = 0; i < kind->places.size(); ++i) {
-        bool last = i + 1 == kind->places.size() && kind->count <= PlacesNamed;
-        text += (i == 0 ? "" : last ? " and " : ", ") + kind->places[i];
+        text += (i == 0 ? "" : "; ") + kind->places[i];
       }
       if (kind->count > PlacesNamed) {
-        text += " and " + Counted(kind->count - PlacesNamed) +
-                " more; --verbose names each";
+        text += "; " + Counted(kind->count - PlacesNamed) +
+                " more, named with --verbose";
       }
       text += ")";
     }

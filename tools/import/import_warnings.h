@@ -14,6 +14,13 @@
 
 namespace melody {
 
+// What a warning says: alone, and of several of its kind after their
+// count ("3 notes last less than ...").
+struct WarningText {
+  Warning one;
+  std::string many;
+};
+
 class WarningLog {
  public:
   // `each`, when given, takes every warning as it comes and nothing is
@@ -21,12 +28,18 @@ class WarningLog {
   explicit WarningLog(std::function<void(const Warning&)> each = nullptr)
       : each_(std::move(each)) {}
 
+  // A log that drops every warning.
+  static WarningLog None() {
+    WarningLog none;
+    none.none_ = true;
+    return none;
+  }
+
   // One warning of `kind` (warnings of a kind are summed up together), at
-  // `when` for the order, `where`, told as `text` when it is the only one
-  // of its kind.  `many` says the same of several, after their count: "3
-  // notes last less than ...".
-  void Add(const std::string& kind, Time when, const std::string& where,
-           const std::string& text, const std::string& many);
+  // `when` for the order.  `text` makes what it says, asked only when
+  // that is told or named: a million warnings of a kind cost a count.
+  void Add(const std::string& kind, Time when,
+           const std::function<WarningText()>& text);
 
   // One warning for each kind, in the order of the first of each: the
   // first's own text, or the count, `many` and the first places.
@@ -45,6 +58,7 @@ class WarningLog {
     std::vector<std::string> places;
   };
   std::function<void(const Warning&)> each_;
+  bool none_ = false;
   std::map<std::string, Kind> kinds_;
 };
 

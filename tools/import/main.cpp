@@ -80,11 +80,11 @@ int WriteScript(const melody::ImportOptions& options, const std::string& bytes,
     return NotWritten;
   }
   OutputText text(&file);
-  melody::WarningLog warnings([&](const melody::Warning& warning) {
-    if (options.verbose) {
-      Say(options.input, warning.where, "warning: " + warning.text);
-    }
-  });
+  melody::WarningLog warnings =
+      options.verbose ? melody::WarningLog([&](const melody::Warning& warning) {
+        Say(options.input, warning.where, "warning: " + warning.text);
+      })
+                      : melody::WarningLog::None();
   melody::Imported imported;
   melody::Problem problem;
   if (!melody::StreamMelody(bytes, options.settings, &text, &warnings,

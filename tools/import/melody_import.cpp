@@ -92,9 +92,11 @@ bool NoteChooser::Chosen(const SourceNote& note) {
   if (settings_.channel != 0) return note.channel == settings_.channel;
   if (note.channel != DrumChannel) return true;
   if (!drumsLeftOut_) {
-    warnings_->Add("drums", note.start, "",
-                   "channel 10, the drums, is left out (--channel 10 reads it)",
-                   "");
+    warnings_->Add("drums", note.start, [] {
+      return WarningText{
+          {"", "channel 10, the drums, is left out (--channel 10 reads it)"},
+          ""};
+    });
   }
   drumsLeftOut_ = true;
   return false;

@@ -1,5 +1,6 @@
 #include "rtttl_reader.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace melody {
@@ -79,11 +80,20 @@ std::string Place(const Mark& mark) {
   return std::to_string(mark.line) + ":" + std::to_string(mark.column);
 }
 
+// A token a message may quote: printable ASCII only, so that no byte of
+// the file reaches a terminal as a control (its place is named anyway).
+bool Quotable(const std::string& token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 &&
+           static_cast<unsigned char>(c) < 0x7F;
+  });
+}
+
 bool Refuse(const Cursor& cursor, const Mark& start, const std::string& why,
             Problem* problem) {
   problem->where = Place(start);
   std::string token = cursor.TokenAt(start.offset);
-  problem->why = token.empty() ? why : "\"" + token + "\": " + why;
+  problem->why = Quotable(token) ? "\"" + token + "\": " + why : why;
   return false;
 }
 
@@ -124,7 +134,9 @@ bool ReadIgnoredDefault(Cursor* cursor, const Mark& start, char name,
     text = "the style is ignored: every note sounds its full length";
   }
   std::string token = "\"" + cursor->TokenAt(start.offset) + "\": ";
-  warnings->Add(kind, 0, Place(start), token + text, "");
+  warnings->Add(kind, 0, [&] {
+    return WarningText{{Place(start), token + text}, ""};
+  });
   return true;
 }
 

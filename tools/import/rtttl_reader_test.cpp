@@ -114,6 +114,9 @@ TEST(Rtttl, BadTokensAreRefusedWithTheirPlace) {
       {"x::e5q", "1:4", "\"e5q\""},
       {"x::e,,f", "1:6", ""},
       {"x::64e", "1:4", "\"64e\": a duration"},
+      // Bytes a terminal may take for controls are not quoted.
+      {"x::\x1A[2J", "1:4", "a note is a letter"},
+      {"x::\xC3\xA9", "1:4", "a note is a letter"},
   };
   for (const Case& c : cases) {
     Read read;

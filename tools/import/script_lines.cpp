@@ -17,17 +17,18 @@ int ScriptLines::KeyFor(const Segment& segment) {
   int key = segment.key;
   int moved = KeyInRange(key);
   if (moved == key) return key;
-  int octaves = std::abs(moved - key) / 12;
-  bool low = moved > key;
-  std::string how = std::string(low ? "below the 19 Hz the speaker sounds"
-                                    : "above the 20,000 Hz anyone hears") +
-                    ": played " + std::to_string(octaves) +
-                    (octaves == 1 ? " octave " : " octaves ") +
-                    (low ? "up" : "down") + ", as " + NoteName(moved);
-  warnings_->Add("range " + std::to_string(key), segment.note.start,
-                 PlaceOf(segment.note, clock_->unitsPerSecond),
-                 NoteName(key) + " is " + how,
-                 "notes of " + NoteName(key) + ", " + how);
+  warnings_->Add("range " + std::to_string(key), segment.note.start, [&] {
+    int octaves = std::abs(moved - key) / 12;
+    bool low = moved > key;
+    std::string how = std::string(low ? "below the 19 Hz the speaker sounds"
+                                      : "above the 20,000 Hz anyone hears") +
+                      ": played " + std::to_string(octaves) +
+                      (octaves == 1 ? " octave " : " octaves ") +
+                      (low ? "up" : "down") + ", as " + NoteName(moved);
+    return WarningText{{PlaceOf(segment.note, clock_->unitsPerSecond),
+                        NoteName(key) + " is " + how},
+                       "notes of " + NoteName(key) + ", " + how};
+  });
   return moved;
 }
 

@@ -126,7 +126,7 @@ TEST(ScriptLines, NotesOutOfRangeMoveByOctavesSummedUpPerKeyInTimeOrder) {
       << summary[0].text;
   EXPECT_EQ(summary[1].text.find("2 notes of C0 (16.35 Hz), below the 19 Hz "
                                  "the speaker sounds: played 1 octave up, as "
-                                 "C1 (32.70 Hz) (at track 1, 0.500 s and "
+                                 "C1 (32.70 Hz) (at track 1, 0.500 s; "
                                  "track 1, 1.000 s)"),
             0u)
       << summary[1].text;

@@ -10,15 +10,18 @@ bool ShortNotes::TooShort(const Segment& segment) const {
 
 void ShortNotes::Joined(const Segment& segment, const char* kind,
                         const char* where) {
-  char length[32];
-  std::snprintf(length, sizeof length, "%.1f ms",
-                static_cast<double>(segment.end - segment.start) * 1000.0 /
-                    static_cast<double>(clock_->unitsPerSecond));
-  std::string why = std::string("less than the script's 10 ms: ") + where;
-  warnings_->Add(kind, segment.start,
-                 PlaceOf(segment.note, clock_->unitsPerSecond),
-                 NoteName(segment.key) + " lasts " + length + ", " + why,
-                 "notes last " + why);
+  int64_t unitsPerSecond = clock_->unitsPerSecond;
+  warnings_->Add(kind, segment.start, [&] {
+    char length[32];
+    std::snprintf(length, sizeof length, "%.1f ms",
+                  static_cast<double>(segment.end - segment.start) * 1000.0 /
+                      static_cast<double>(unitsPerSecond));
+    std::string why = std::string("less than the script's 10 ms: ") + where;
+    return WarningText{
+        {PlaceOf(segment.note, unitsPerSecond),
+         NoteName(segment.key) + " lasts " + length + ", " + why},
+        "notes last " + why};
+  });
 }
 
 // Adds `segment`, or lengthens the last one kept when it goes on (the

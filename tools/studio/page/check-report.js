@@ -47,6 +47,7 @@ function compactReport(report, bytes) {
   const count = report.lines.length;
   const displayLines = new Int32Array(count);
   const waits = new Float64Array(count);
+  const pitches = pitchesOf(report.lines);
   const records = new Array(count);
   report.lines.forEach((line, i) => {
     displayLines[i] = displayLineOf(starts, line.offset);
@@ -54,7 +55,7 @@ function compactReport(report, bytes) {
     records[i] = recordOf(line);
   });
   const parts = pictureParts(report.svg);
-  return { records: PackedTexts.pack(records), displayLines, waits,
+  return { records: PackedTexts.pack(records), displayLines, waits, pitches,
     rowOfLine: rowOfLine(displayLines, starts.length),
     warnedLines: warnedLinesOf(report.lines, displayLines),
     timeline: timelineOf(waits), summary: report.summary,
@@ -69,6 +70,21 @@ function rowOfLine(displayLines, lineCount) {
     if (rows[displayLines[i]] < 0) rows[displayLines[i]] = i;
   }
   return rows;
+}
+
+// The pitch heard during each line's wait, 0 for silence: a line that sets
+// none holds the one before, and the pass's first lines the one it ends
+// with, as the player goes on into the next pass.
+function pitchesOf(lines) {
+  const pitches = new Float64Array(lines.length);
+  let pitch = 0;
+  for (let pass = 0; pass < 2; pass++) {
+    lines.forEach((line, i) => {
+      if (line.pitch_hz !== null && line.pitch_hz !== undefined) pitch = line.pitch_hz;
+      pitches[i] = pitch;
+    });
+  }
+  return pitches;
 }
 
 // The editor lines that hold a warning, in order, each once.
@@ -96,7 +112,7 @@ function timelineOf(waits) {
 
 // The buffers handed over rather than copied.
 function transferredOf(report) {
-  return [report.displayLines, report.waits, report.rowOfLine, report.warnedLines,
+  return [report.displayLines, report.waits, report.pitches, report.rowOfLine, report.warnedLines,
     report.timeline.starts,
     report.timeline.rows].map((array) => array.buffer)
     .concat(PackedTexts.buffers(report.records),

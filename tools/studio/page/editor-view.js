@@ -87,7 +87,7 @@ window.EditorView = function (ui) {
     for (const name of f.warnings) {
       const mark = document.createElement("span");
       mark.className = "warning";
-      mark.append(glyph("⚠"), " " + name);
+      mark.append(glyph("⚠"), name);
       item.append(mark);
     }
     if (displayLine === current) item.setAttribute("aria-current", "true");
@@ -97,6 +97,7 @@ window.EditorView = function (ui) {
   // A sign seen but not read aloud: the words beside it say the same.
   function glyph(sign) {
     const span = document.createElement("span");
+    span.className = "sign";
     span.setAttribute("aria-hidden", "true");
     span.textContent = sign;
     return span;
@@ -115,6 +116,13 @@ window.EditorView = function (ui) {
     let text = "Line " + f.line + ": " + f.cut + " → " + f.description + ".";
     f.warnings.forEach((name, k) => { text += " Warning " + name + ": " + f.details[k] + "."; });
     return text;
+  }
+
+  // "Line 5: TONE 880 25, heard at 880.58 Hz", of the record `i`.
+  function playingText(i) {
+    const f = fieldsOf(i);
+    return "Line " + f.line + ": " + f.cut + (f.heard ? ", " + f.heard : "") +
+      (f.wait ? ", " + f.wait : "");
   }
 
   function visibleRange(scrollTop, height, step = rowHeight) {
@@ -168,9 +176,17 @@ window.EditorView = function (ui) {
     rows.replaceChildren(fragment);
   }
 
+  // The explanation follows the editor's scroll: level with it beside the
+  // editor, at the same line below it (a narrow screen), where it can
+  // also be scrolled on its own until the editor scrolls again.
+  let followedTop = -1;
   function draw() {
     frame = 0;
     if (sideBySide()) ui.explanation.scrollTop = scroller.scrollTop;
+    else if (scroller.scrollTop !== followedTop) {
+      followedTop = scroller.scrollTop;
+      ui.explanation.scrollTop = scroller.scrollTop / rowHeight * rowStep();
+    }
     drawGutter();
     drawRows();
   }
@@ -196,6 +212,6 @@ window.EditorView = function (ui) {
   window.addEventListener("resize", () => { measure(); setLineCount(lineCount); drawn = ""; });
   measure();
 
-  return { setLineCount, setReport, setCurrent, detailOf, draw, showWindowed,
+  return { setLineCount, setReport, setCurrent, detailOf, playingText, draw, showWindowed,
     rowHeight: () => rowHeight };
 };

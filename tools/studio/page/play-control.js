@@ -11,6 +11,18 @@ window.StudioParts.playing = function (app) {
   // edit saved later than this before the rewind is read a pass later.
   const LookaheadSeconds = 0.2;
   const { ui, state, view } = app;
+  // The studio's other tabs: a play started in one stops the others', so
+  // that two tones never sound at once.
+  const tabs = typeof BroadcastChannel === "undefined" ? null :
+    new BroadcastChannel("tonescript-studio");
+  if (tabs) {
+    tabs.onmessage = (message) => {
+      if (message.data && message.data.kind === "playing" && state.play) {
+        state.play.stoppedBecause = "another tab started playing";
+        stopNow();
+      }
+    };
+  }
 
   // One play at a time: the play is taken before anything is awaited, so a
   // double click or a second Ctrl+Enter finds it taken.
@@ -18,6 +30,7 @@ window.StudioParts.playing = function (app) {
     if (state.play || !state.canPlay || !state.player) return null;
     const play = { record, starting: true, stopNow: false, closed: false };
     state.play = play;
+    if (tabs) tabs.postMessage({ kind: "playing" });
     showPlaying(true);
     try {
       await openOutput(play);
@@ -81,6 +94,7 @@ window.StudioParts.playing = function (app) {
     if (!play || !timeline || timeline.passMs === 0) {
       view.setCurrent(-1);
       app.hidePlayhead();
+      app.hideStrip();
       return;
     }
     const ms = Math.max(0, (data.played - data.passStart) * 1000 / play.rate) % timeline.passMs;
@@ -89,8 +103,10 @@ window.StudioParts.playing = function (app) {
       const mid = (low + high + 1) >> 1;
       if (timeline.starts[mid] <= ms) low = mid; else high = mid - 1;
     }
-    view.setCurrent(state.report.displayLines[timeline.rows[low]]);
+    const record = timeline.rows[low];
+    view.setCurrent(state.report.displayLines[record]);
     app.movePlayhead(ms, timeline.passMs);
+    app.showStrip(state.report.displayLines[record], record, ms, timeline.passMs);
   }
 
   // Esc: the player's stop, after the current line.
@@ -131,10 +147,12 @@ window.StudioParts.playing = function (app) {
     if (state.play === play) state.play = null;
     showPlaying(false);
     app.hidePlayhead();
+    app.hideStrip();
     view.setCurrent(-1);
     view.draw();
     if (play.stopSample !== undefined) {
-      app.setStatus("Stopped at " + (play.stopSample / play.rate).toFixed(3) + " s");
+      app.setStatus("Stopped at " + (play.stopSample / play.rate).toFixed(3) + " s" +
+        (play.stoppedBecause ? ": " + play.stoppedBecause : ""));
     }
     document.dispatchEvent(new CustomEvent("studio-stopped"));
   }

@@ -1,6 +1,5 @@
-// Scripts in and out as files: Open (the picker or a drop), the examples
-// menu, Import of a melody, Save, and the downloads of Save and Download
-// WAV.
+// Scripts in and out as files: Open (the picker or a drop), an example,
+// Import of a melody, Save, and the downloads of Save and Download WAV.
 "use strict";
 
 window.StudioParts = window.StudioParts || {};
@@ -14,6 +13,25 @@ window.StudioParts.files = function (app) {
     app.keepForUndo("Open");
     app.setScript(bytes, file.name);
     app.setStatus("Opened " + file.name + ", " + bytes.length + " bytes");
+    const unlike = unlikeScript(bytes);
+    if (unlike) {
+      app.notify(file.name + " does not look like a tone script (" + unlike + "). It is shown " +
+        "as the player reads it, every byte kept; Undo goes back.");
+    }
+  }
+
+  // Why a file does not look like a tone script, from its start, or "".
+  function unlikeScript(bytes) {
+    const start = bytes.subarray(0, 65536);
+    let controls = 0;
+    for (const byte of start) {
+      if (byte === 0) return "it holds NUL bytes, as a binary file does";
+      if (byte < 32 && byte !== 9 && byte !== 10 && byte !== 13 && byte !== 26) controls++;
+    }
+    if (controls > start.length / 20) return "it holds many control characters";
+    const text = Bytes.textOf(start, "bytes");
+    if (start.length && !/(^|[\r\n])\s*(TONE|WAIT)/i.test(text)) return "no line is a TONE or WAIT";
+    return "";
   }
 
   async function openExample(name) {
@@ -88,10 +106,6 @@ window.StudioParts.files = function (app) {
   function wireFiles() {
     ui.open.addEventListener("click", () => ui.picker.click());
     onPick(ui.picker, openFile);
-    ui.examples.addEventListener("change", () => {
-      if (ui.examples.value) openExample(ui.examples.value);
-      ui.examples.value = "";
-    });
     ui.import.addEventListener("click", () => ui.importPicker.click());
     onPick(ui.importPicker, async (file) =>
       importMelody(new Uint8Array(await file.arrayBuffer()), file.name));
@@ -99,5 +113,5 @@ window.StudioParts.files = function (app) {
     wireDrop();
   }
 
-  return { importMelody, download, save, wireFiles };
+  return { openExample, importMelody, download, save, wireFiles };
 };

@@ -18,7 +18,10 @@
     play: $("play"), stop: $("stop"), open: $("open"), picker: $("file-picker"),
     import: $("import"), importPicker: $("import-picker"),
     save: $("save"), share: $("share"), download: $("download"), undo: $("undo"),
-    examples: $("examples"), length: $("length"), rate: $("rate"),
+    examples: $("examples"), gallery: $("gallery"), galleryList: $("gallery-list"),
+    toolbar: $("toolbar"), more: $("more"), moreActions: $("more-actions"),
+    nowPlaying: $("now-playing"), playingLine: $("playing-line"), strip: $("strip"),
+    stripHead: $("strip-head"), length: $("length"), rate: $("rate"),
     fileName: $("file-name"), lineEnds: $("line-ends"), convert: $("convert"),
     nextWarning: $("next-warning"),
     status: $("status"), notice: $("notice"), editor: $("script"), viewer: $("viewer"),
@@ -44,7 +47,7 @@
     notify(text) { ui.notice.textContent = text; ui.notice.hidden = !text; },
   };
   for (const part of ["workers", "editing", "checking", "picture", "rendering",
-    "playing", "files", "keeping"]) {
+    "strip", "playing", "files", "keeping", "gallery", "moreMenu"]) {
     Object.assign(app, window.StudioParts[part](app));
   }
 
@@ -89,6 +92,8 @@
     ui.share.addEventListener("click", app.share);
     ui.download.addEventListener("click", app.downloadWav);
     app.wireFiles();
+    app.wireGallery();
+    app.wireMenu();
     window.addEventListener("hashchange", app.openLink);
     document.addEventListener("keydown", onKey);
     app.guardLeaving();
