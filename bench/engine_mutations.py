@@ -6,9 +6,11 @@ rebuilds, runs the unit tests with a timeout, and puts the file back.
 Prints each change with what came of it, then the share caught.
 
     bench/engine_mutations.py [--build BUILD] [--count N] [--seed S]
-                              [--timeout SECONDS] [FILE...]
+                              [--timeout SECONDS] [--exclude REGEX] [FILE...]
 
 BUILD is a configured build folder with the unit tests (default: build).
+--exclude leaves out the unit tests whose names match (ctest -E): the
+share without them, e.g. without the engine's test bench.
 A change that does not compile is not counted.  A change survives when
 every unit test passes with it; some survivors change nothing a test could
 see (an equivalent change), the rest show where the tests are thin.
@@ -116,12 +118,14 @@ def build(folder, jobs):
     return code == 0
 
 
-def unit_suite(folder, timeout):
+def unit_suite(folder, timeout, exclude):
     """True when every unit test passes; the names of those that failed."""
     started = time.monotonic()
-    code, output = run(["ctest", "--test-dir", folder, "-L", "unit", "-j4",
-                        "--timeout", str(timeout), "--output-on-failure"],
-                       timeout=timeout * 20)
+    command = ["ctest", "--test-dir", folder, "-L", "unit", "-j4",
+               "--timeout", str(timeout)]
+    if exclude:
+        command += ["-E", exclude]
+    code, output = run(command, timeout=timeout * 40)
     failed = re.findall(r"\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|"
                         r"Subprocess aborted|Child aborted|Exception)", output)
     return code == 0, failed, time.monotonic() - started
@@ -134,6 +138,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--timeout", type=int, default=10)
     parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--exclude", default="")
     parser.add_argument("files", nargs="*", default=None)
     options = parser.parse_args()
     folder = os.path.abspath(options.build)
@@ -142,7 +147,8 @@ def main():
 
     if not build(folder, options.jobs):
         sys.exit("the build fails before any change")
-    passed, failed, seconds = unit_suite(folder, options.timeout)
+    passed, failed, seconds = unit_suite(folder, options.timeout,
+                                         options.exclude)
     if not passed:
         sys.exit("the unit suite fails before any change: %s" % failed)
     print("unit suite: %.1f s" % seconds)
@@ -184,7 +190,8 @@ def main():
                 broken += 1
                 print("[%2d] does not compile  %s" % (index + 1, where))
             else:
-                passed, failed, _ = unit_suite(folder, options.timeout)
+                passed, failed, _ = unit_suite(folder, options.timeout,
+                                               options.exclude)
                 if passed:
                     survived += 1
                     survivors.append(where + "   " + lines[number].strip())

@@ -114,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Card{"Slow3", CardSetup(-0.03, 1e6, 5)},
                       Card{"Fast1Late3", CardSetup(0.01, 3e6, 10)},
                       Card{"Slow2Spikes", CardSetup(-0.02, 1e6, 10, 7, 12e6)}),
-    [](const ::testing::TestParamInfo<Card>& info) {
-      return std::string(info.param.name);
-    });
+    RowName());
 
 }  // namespace
 }  // namespace live::sim
@@ -168,33 +166,40 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardStartTest,
                          ::testing::Values(Start{"Exact", 0.0},
                                            Start{"Fast3", 0.03},
                                            Start{"Slow3", -0.03}),
-                         [](const ::testing::TestParamInfo<Start>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName());
 
 // The orderly stop silences the card the stream's lead (the player's
 // lateness in it) and the card's buffer after its moment, as the engine
-// tells the late stop (SoundLead); the sound's last edge ends there.
-TEST(CardStop, FallsTheLeadAndTheBufferAfterItsMoment) {
+// tells the late stop (SoundLead); the sound's last edge ends there.  The
+// end of the process waits until the card has played that edge whole, and
+// no longer than the card's buffer and a period more (it waits for the
+// callback after the one that took the silence, then for what the card
+// holds).
+TEST(CardStop, FallsInPlaceAndTheDrainWaitsForIt) {
   for (double rateError : {0.0, 0.03, -0.03}) {
     SCOPED_TRACE(rateError);
     Bench bench;
     DeviceSetup setup = CardSetup(rateError, 1e6, 5);
-    std::vector<Line> script = Script(30);
-    script.pop_back();  // The script ends on a tone: the stop silences it.
+    std::vector<Line> script = Script(29);  // Ends on a tone.
     SimDevice device(&bench.engine, setup, bench.now);
     bench.Play(script, bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + 100 * Ms, device);
+    bench.Run(bench.player->End() + bench.lateness, device);
+    int64_t ended =
+        bench.Drain(device, [&] { return device.Latency(bench.now); });
     Recording recording;
     device.AddTo(&recording);
-    double buffer = static_cast<double>(setup.buffer) * 1e9 /
-                    (SoundEngine::SampleRate * (1.0 + rateError));
+    double rate = SoundEngine::SampleRate * (1.0 + rateError);
+    double buffer = static_cast<double>(setup.buffer) * 1e9 / rate;
     double stopped = static_cast<double>(bench.player->End()) +
                      static_cast<double>(bench.engine.SoundLead()) + buffer;
     std::vector<Tone> tones = recording.Tones();
     ASSERT_FALSE(tones.empty());
     EXPECT_NEAR(tones.back().end - ToneTail() * 1e9 / SoundEngine::SampleRate,
                 stopped, 0.5 * Ms);
+    double last = recording.LastSound();
+    EXPECT_GE(static_cast<double>(ended), last) << "the last edge sounded";
+    double most = static_cast<double>(setup.buffer + setup.period) * 1e9 / rate;
+    EXPECT_LT(static_cast<double>(ended), last + most) << "and no longer";
   }
 }
 
@@ -255,9 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardDisturbanceTest,
                                            Disturbance{"Jump", 0, 48000.0},
                                            Disturbance{"Reopened", 0, 0.0,
                                                        300 * Ms}),
-                         [](const ::testing::TestParamInfo<Disturbance>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName());
 
 // Thousands of lines that take no time at one moment (each a change of
 // pitch) take one place in the engine's queue: the lines before them and
@@ -323,34 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Pace{"SlowWhileMeasured", 0.85, 0.0, 1.0},
                       Pace{"FastLater", 1.3, 3.0, 8.0},
                       Pace{"SlowLater", 0.7, 3.0, 8.0}),
-    [](const ::testing::TestParamInfo<Pace>& info) {
-      return std::string(info.param.name);
-    });
-
-// The end of the process after the orderly stop waits until the card has
-// played the last edge whole, and no longer than the card's buffer and a
-// period more (it waits for the callback after the one that took the
-// silence, and then for what the card holds).
-TEST(CardDrain, EndsOnceTheLastEdgeHasSounded) {
-  for (double rateError : {0.0, 0.03, -0.03}) {
-    SCOPED_TRACE(rateError);
-    Bench bench;
-    DeviceSetup setup = CardSetup(rateError, 1e6, 5);
-    std::vector<Line> script = Script(21);  // Ends on a tone.
-    SimDevice device(&bench.engine, setup, bench.now);
-    bench.Play(script, bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + bench.lateness, device);
-    int64_t ended =
-        bench.Drain(device, [&] { return device.Latency(bench.now); });
-    Recording recording;
-    device.AddTo(&recording);
-    double last = recording.LastSound();
-    EXPECT_GE(static_cast<double>(ended), last) << "the last edge sounded";
-    double most = static_cast<double>(setup.buffer + setup.period) * 1e9 /
-                  SoundEngine::SampleRate;
-    EXPECT_LT(static_cast<double>(ended), last + most) << "and no longer";
-  }
-}
+    RowName());
 
 }  // namespace
 }  // namespace live::sim

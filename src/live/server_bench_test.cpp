@@ -113,9 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Server{"BusyServer", ServerWith(0.0, 2e6, true, 4e6)},
                       Server{"SaysNoSinkLatency",
                              ServerWith(0.0002, 2e6, false)}),
-    [](const ::testing::TestParamInfo<Server>& info) {
-      return std::string(info.param.name);
-    });
+    RowName());
 
 // The script's first line sounds from the server's first sample.
 TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
@@ -240,9 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Disturbance{"Frozen", 0, 300 * Ms},
                       Disturbance{"FrozenLong", 0, 900 * Ms},
                       Disturbance{"Restarted", 0, 0, 300 * Ms}),
-    [](const ::testing::TestParamInfo<Disturbance>& info) {
-      return std::string(info.param.name);
-    });
+    RowName());
 
 struct Reach {
   const char* name;
@@ -280,9 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerReachTest,
                                                  SoundEngine::SampleRate},
                                            Reach{"SmallBuffer", 220 * Ms,
                                                  SoundEngine::SampleRate / 20}),
-                         [](const ::testing::TestParamInfo<Reach>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName());
 
 }  // namespace
 }  // namespace live::sim

@@ -2,6 +2,7 @@
 // it belongs in the sound, a fixed time after its moment.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "live/sim_player.h"
@@ -30,6 +31,14 @@ struct Gap {
 void ExpectLinesInPlace(const SimPlayer& player, const std::vector<Tone>& tones,
                         double latency, double tolerance, Gap gap = {},
                         double settling = 0.0);
+
+// A table's row named in its test's name: each row has its `name`.
+struct RowName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
 
 // The pitch of a tone line's divisor, as half cycles in samples.
 double HalfCycleOf(uint16_t divisor);
