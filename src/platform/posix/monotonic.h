@@ -3,12 +3,15 @@
 
 #include <stdint.h>
 
+#include "live/time_units.h"
+
 namespace posix {
 
-constexpr int64_t NanosecondsPerMillisecond = 1000000;
-constexpr int64_t NanosecondsPerSecond = 1000000000;
+using live::NanosecondsPerMillisecond;
+using live::NanosecondsPerSecond;
 
-// CLOCK_MONOTONIC: never set back, goes on while the process is stopped.
+// CLOCK_MONOTONIC: never set back, goes on while the process is stopped;
+// the steady clock of the live engine (live/time_units.h).
 int64_t MonotonicNanoseconds();
 
 }  // namespace posix

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/posix/audio/change_event.h"
 #include "platform/posix/audio/thread_priority.h"
 #include "platform/posix/monotonic.h"
 
@@ -214,7 +215,7 @@ bool FeedOnce() {
 // The first write waits for the script's first line (AwaitScript), and
 // for the player to run through what lies before the device's sound.
 void AwaitScript() {
-  int descriptor = engine->ChangeDescriptor();
+  int descriptor = TheChangeEvent().Descriptor();
   while (engine->FirstWriteHeld() && !stopping.load()) {
     if (descriptor < 0) {
       Pause(SoundEngine::SampleRate / 1000);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/posix/audio/sound_engine.h"
+#include "platform/posix/audio/sound_output.h"
 
 namespace posix {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/posix/audio/change_event.h"
 #include "platform/posix/audio/thread_priority.h"
 #include "platform/posix/monotonic.h"
 
@@ -162,7 +163,7 @@ void ChangeMade(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t,
 }
 
 bool WatchChanges() {
-  int descriptor = engine->ChangeDescriptor();
+  int descriptor = TheChangeEvent().Descriptor();
   if (descriptor < 0) return true;
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
   changeEvent =

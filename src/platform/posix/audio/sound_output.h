@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
-#include "platform/posix/audio/sound_engine.h"
+#include "live/sound_engine.h"
 
 namespace posix {
+
+// What every output feeds: the live engine, shared with other systems.
+using live::SoundEngine;
 
 struct SoundOutput {
   // How the line said when nothing can sound names it ("the sound server").

@@ -1,0 +1,248 @@
+#include "live/sound_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "live/speaker_render.h"
+#include "live/time_units.h"
+
+namespace live {
+
+namespace {
+
+// Changes closer together than one sample sound as the last of them.
+constexpr int64_t MergeWindow = 1000000000 / SoundEngine::SampleRate;
+// A callback that has not run for this long has stalled: the player's
+// thread does not wait for it.
+constexpr int64_t StalledAfter = 100 * NanosecondsPerMillisecond;
+// The longest the player's thread waits for room in the ring.
+constexpr int64_t LongestWait = 100 * NanosecondsPerMillisecond;
+
+// Lines of 10 ms (the shortest that take time) note two states each: the
+// history reaches back over a whole rewrite of them.
+constexpr std::size_t TenMsLine = SoundEngine::SampleRate / 100;
+static_assert(SoundEngine::LongestRewrite / TenMsLine * 2 +
+                      SoundEngine::LongestRewrite / SynthHistory::Spacing <
+                  SynthHistory::Capacity,
+              "the history covers a rewrite of 10 ms lines");
+
+void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+
+}  // namespace
+
+SoundEngine::SoundEngine(ChangeSignal* changes)
+    : placer_(SampleRate, 0), changes_(changes) {}
+
+void SoundEngine::Set(int64_t time, uint16_t divisor) {
+  latest_.store(divisor);
+  if (!streaming_.load()) return;
+  int64_t waitedFrom = 0;
+  while (events_.Push({time, divisor}, MergeWindow) == PushResult::Full) {
+    int64_t now = SteadyNanoseconds();
+    if (waitedFrom == 0) waitedFrom = now;
+    if (now - lastCallback_.load() > StalledAfter ||
+        now - waitedFrom > LongestWait) {
+      // The callback will take up the newest pitch when it moves again.
+      resync_.store(true);
+      break;
+    }
+    Pause();
+  }
+  // One signal until the output takes it: a wake-up per change at most.
+  if (depth_.load() > 0) Signal();
+}
+
+void SoundEngine::Signal() {
+  if (changes_ != nullptr && !signalled_.exchange(true)) changes_->Raise();
+}
+
+void SoundEngine::TakeChangeSignal() {
+  signalled_.store(false);
+  if (changes_ != nullptr) changes_->Take();
+}
+
+// With no callback running, this thread may take the callback's part.
+// Streaming is set first: a change made meanwhile is either queued or seen
+// as the newest pitch below.
+void SoundEngine::PrepareSynth() {
+  std::call_once(synthBuilt_, [this] { synth_.emplace(SampleRate); });
+}
+
+void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
+                              int64_t reach) {
+  PrepareSynth();
+  lead += playerLateness_;
+  lead_ = lead;
+  reach_ = reach > 0 ? reach - lead : 0;
+  depth_ = depth;
+  depthFrames_ = depth * SampleRate / NanosecondsPerSecond;
+  soundFollowed_ = false;
+  awaitsScript_.store(false);
+  streaming_.store(true);
+  resync_.store(false);
+  DropQueued();
+  history_.Clear();
+  placer_.Restart(lead - depth, calm);
+  soundLead_.store(lead);
+  lastCallback_.store(0);
+}
+
+void SoundEngine::StopStream() {
+  streaming_.store(false);
+  awaitsScript_.store(false);
+}
+
+void SoundEngine::AwaitScript(int64_t firstSample) {
+  std::lock_guard<std::mutex> guard(startLock_);
+  if (scriptBegun_) return;
+  head_ = lead_.load() - firstSample;
+  awaitsScript_.store(true);
+}
+
+int64_t SoundEngine::BeginScript(int64_t time) {
+  std::lock_guard<std::mutex> guard(startLock_);
+  if (scriptBegun_) return time;
+  scriptBegun_ = true;
+  if (!awaitsScript_.load()) return time;
+  firstAsk_.store(time);
+  return time - head_;
+}
+
+void SoundEngine::CaughtUp() {
+  if (!awaitsScript_.load() || scriptCaughtUp_.load()) return;
+  {
+    std::lock_guard<std::mutex> guard(startLock_);
+    if (!scriptBegun_) return;
+  }
+  scriptCaughtUp_.store(true);
+  Signal();
+}
+
+int64_t SoundEngine::AskedAt(int64_t now) const {
+  if (!awaitsScript_.load() || placer_.Written() != 0) return now;
+  return firstAsk_.load();
+}
+
+void SoundEngine::DropQueued() {
+  SpeakerEvent event;
+  while (events_.Take(&event)) {
+  }
+  synth_->SetDivisor(latest_.load());
+}
+
+void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
+  while (count > 0) {
+    std::size_t phase =
+        static_cast<std::size_t>(sample) % SynthHistory::Spacing;
+    if (phase == 0) history_.Note(sample, *synth_);
+    std::size_t part = std::min(count, SynthHistory::Spacing - phase);
+    synth_->Render(out, part);
+    out += part;
+    sample += static_cast<int64_t>(part);
+    count -= part;
+  }
+}
+
+void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
+                               std::size_t frames) {
+  if (depth_.load() == 0) {
+    RenderSpeakerWindow(events_, placer_, *synth_, frames,
+                        [&](std::size_t offset, std::size_t count) {
+                          synth_->Render(out + offset, count);
+                        });
+    return;
+  }
+  int pieces = 0;  // One more than the changes taken.
+  RenderSpeakerWindow(events_, placer_, *synth_, frames,
+                      [&](std::size_t offset, std::size_t count) {
+                        ++pieces;
+                        if (count == 0) return;
+                        int64_t sample = start + static_cast<int64_t>(offset);
+                        // The state each change leaves, for a rewrite that
+                        // starts after it.
+                        history_.Note(sample, *synth_);
+                        RenderNoted(sample, out + offset, count);
+                      });
+  // A change taken sounds a lead from now at the earliest.
+  if (pieces > 1) lastChangeSounds_.store(now + StreamLead());
+}
+
+void SoundEngine::FollowSound(int64_t now, int64_t delay) {
+  soundFollowed_ = true;
+  // The sample sounding now, and the one asked for a depth ahead of it.
+  int64_t sounding =
+      placer_.Written() - delay * SampleRate / NanosecondsPerSecond;
+  placer_.Follow(AskedAt(now), sounding + depthFrames_);
+}
+
+// The first buffer's place was only estimated: a server says nothing of
+// it before the stream plays, and a device's clock takes its phase from its
+// second buffer (the first is the device filling its own).  Where the first
+// buffer carried changes (a server's stream, which starts with the pitch
+// the sound comes back at; a stream whose first line sounds from its first
+// sample), they keep their distances once the next buffer says where the
+// stream is: the line the sound starts or comes back in is heard for what
+// is left of it, and the changes after it sound as far from it as they
+// were made: on a server whichever way the sound moved, on a device down
+// by a few ms at most (event_placer.h).
+void SoundEngine::KeepFirstPlacement() {
+  if (soundFollowed_) {
+    placer_.KeepPlacement(true);
+  } else if (awaitsScript_.load()) {
+    placer_.KeepPlacement();
+  }
+}
+
+void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
+  lastCallback_.store(now);
+  if (resync_.exchange(false)) DropQueued();
+  placer_.BeginBuffer(AskedAt(now), frames, !soundFollowed_);
+  RenderWindow(now, placer_.Written(), out, frames);
+  placer_.EndBuffer();
+  if (placer_.Written() == static_cast<int64_t>(frames)) KeepFirstPlacement();
+  soundLead_.store(StreamLead());
+  callbacks_.fetch_add(1);
+}
+
+// The first sample to rewrite: the first change's, or the reach from now
+// when it is late (or the stream resynchronises), and never further back than a
+// rewrite reaches; past the samples written when there is nothing to do.
+int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
+  int64_t written = placer_.Written();
+  int64_t start = placer_.SampleOf(now + reach_ + ahead);
+  int64_t time;
+  if (!resync) {
+    if (!events_.PeekTime(&time)) return written;
+    start = std::max(start, placer_.SampleOf(time));
+  }
+  start = std::max(start, written - static_cast<int64_t>(LongestRewrite));
+  return std::max(start, history_.Oldest());
+}
+
+std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
+                                 int64_t ahead) {
+  if (depth_.load() == 0 || !placer_.Clock().Started()) return 0;
+  bool resync = resync_.exchange(false);
+  if (resync) DropQueued();
+  int64_t written = placer_.Written();
+  int64_t start = std::max(RewriteStart(now, ahead, resync),
+                           written - static_cast<int64_t>(most));
+  if (start >= written) return 0;
+  int64_t restored = history_.RestoreAtOrBefore(start, &synth_);
+  if (restored < 0) return 0;
+  // From the state kept to the first sample rewritten, as written before.
+  for (int64_t at = restored; at < start;) {
+    std::size_t part = static_cast<std::size_t>(
+        std::min<int64_t>(start - at, SynthHistory::Spacing));
+    synth_->Render(scratch_, part);
+    at += static_cast<int64_t>(part);
+  }
+  if (resync) synth_->SetDivisor(latest_.load());
+  std::size_t frames = static_cast<std::size_t>(written - start);
+  placer_.BeginRewrite(start, frames);
+  RenderWindow(now, start, out, frames);
+  return frames;
+}
+
+}  // namespace live

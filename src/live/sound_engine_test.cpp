@@ -1,0 +1,153 @@
+// A stream with a depth: the changes made after their samples were written
+// are rewritten from their sample on, a lead after they were made.
+#include "live/sound_engine.h"
+#include "live/time_units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int64_t Ms = live::NanosecondsPerMillisecond;
+constexpr int64_t Lead = 4 * Ms;
+constexpr int64_t Reach = 1 * Ms;
+constexpr int64_t Depth = 200 * Ms;
+constexpr std::size_t Request = 4560;  // 95 ms
+constexpr uint16_t Divisor440 = 2711;
+constexpr uint16_t Divisor880 = 1355;
+
+// A stream whose device asks for `Request` samples every 95 ms, keeping
+// what was written as one recording that rewrites replace the end of.
+// With a `delay` (a server's latency), the output says when the next sample
+// written sounds.
+struct Stream {
+  explicit Stream(std::optional<int64_t> delay = std::nullopt) {
+    engine.StartStream(Lead, Depth, true, Reach);
+    samples.resize(9600);
+    if (delay) engine.FollowSound(now, *delay);
+    engine.Render(now, samples.data(), samples.size());
+  }
+  void Request(int64_t at, std::optional<int64_t> delay = std::nullopt) {
+    now = at;
+    if (delay) engine.FollowSound(now, *delay);
+    Rewrite();
+    std::vector<float> more(::Request);
+    engine.Render(now, more.data(), more.size());
+    samples.insert(samples.end(), more.begin(), more.end());
+  }
+  std::size_t Rewrite() {
+    std::vector<float> out(live::SoundEngine::LongestRewrite);
+    std::size_t frames = engine.Rewrite(now, out.data(), out.size());
+    std::copy(out.begin(), out.begin() + frames, samples.end() - frames);
+    return frames;
+  }
+  // The sample of the first edge at or after `from`.
+  std::size_t FirstSoundingAfter(std::size_t from) const {
+    for (std::size_t index = from; index < samples.size(); ++index) {
+      if (std::fabs(samples[index]) > 1e-3f) return index;
+    }
+    return samples.size();
+  }
+  std::size_t LastSounding() const {
+    std::size_t last = 0;
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+      if (std::fabs(samples[index]) > 1e-3f) last = index;
+    }
+    return last;
+  }
+  live::SoundEngine engine;
+  int64_t now = 1000 * Ms;
+  std::vector<float> samples;
+};
+
+// Sample 0 sounds at the first request (1000 ms): a change made at 1010 ms
+// sounds a lead later, at sample 48 * 14, though 200 ms were written.
+TEST(SoundEngineRewrite, ChangeSoundsALeadAfterItWasMade) {
+  Stream stream;
+  stream.now = 1010 * Ms;
+  stream.engine.Set(1010 * Ms, Divisor440);
+  std::size_t frames = stream.Rewrite();
+  EXPECT_EQ(frames, 9600u - 14 * 48) << "rewritten from the change on";
+  EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), 14.0 * 48,
+              40.0);
+  EXPECT_EQ(stream.Rewrite(), 0u) << "nothing more to rewrite";
+}
+
+// A line of 50 ms ended by silence, made as the player's thread reaches
+// each moment: the tone lasts its 50 ms; the silence after it holds to
+// the end of what was written and on into the next request.
+TEST(SoundEngineRewrite, LineLengthsHoldAcrossRewrites) {
+  Stream stream;
+  stream.now = 1020 * Ms;
+  stream.engine.Set(1020 * Ms, Divisor880);
+  stream.Rewrite();
+  stream.now = 1070 * Ms + Ms / 3;  // The player woke a little late.
+  stream.engine.Set(1070 * Ms, 0);
+  stream.Rewrite();
+  stream.Request(1095 * Ms);
+  std::size_t first = stream.FirstSoundingAfter(0);
+  std::size_t last = stream.LastSounding();
+  EXPECT_NEAR(static_cast<double>(first), 24.0 * 48, 40.0);
+  EXPECT_NEAR(static_cast<double>(last - first), 50.0 * 48 + 32.0, 48.0)
+      << "50 ms and the edge's tail";
+  EXPECT_EQ(stream.samples.size(), 9600u + Request);
+}
+
+// A change made long after its time (the player's thread was held up) is
+// placed the reach from when it came, never before what the sink may have
+// taken; one made a little late keeps its place.
+TEST(SoundEngineRewrite, LateChangeSoundsTheReachFromNow) {
+  for (auto [made, heard] : {std::pair{1030, 101}, std::pair{1098, 102}}) {
+    Stream stream;
+    stream.now = 1100 * Ms;
+    stream.engine.Set(made * Ms, Divisor440);
+    stream.Rewrite();
+    EXPECT_NEAR(static_cast<double>(stream.FirstSoundingAfter(0)), heard * 48.0,
+                40.0)
+        << made;
+  }
+}
+
+// A new stream's first request can only estimate when its first sample
+// sounds (here 12 ms on); the second says where the sound really is: 12 ms
+// later, or sooner.  A line made across the two requests keeps its 200 ms:
+// the error lands before the first sound, never in a line heard after it.
+TEST(SoundEngineRewrite, LineAcrossTheSoundsFirstPlaceKeepsItsLength) {
+  constexpr int64_t Estimated = 12 * Ms;
+  for (int64_t late : {12 * Ms, -12 * Ms}) {
+    Stream stream(Estimated);
+    stream.now = 1020 * Ms;
+    stream.engine.Set(1020 * Ms, Divisor440);
+    stream.Rewrite();
+    // What of the 9600 samples has sounded by 1095 ms.
+    int64_t sounded = (95 * Ms - Estimated - late) * 48 / Ms;
+    stream.Request(1095 * Ms, (9600 - sounded) * Ms / 48);
+    stream.now = 1220 * Ms;
+    stream.engine.Set(1220 * Ms, 0);
+    stream.Rewrite();
+    // The silence sounds a lead after it was made, the lateness with it:
+    // an orderly stop waits that long.
+    EXPECT_GE(stream.engine.LastChangeSounds(), 1220 * Ms + Lead + late)
+        << late / Ms;
+    std::size_t first = stream.FirstSoundingAfter(0);
+    std::size_t last = stream.LastSounding();
+    EXPECT_NEAR(static_cast<double>(last - first), 200.0 * 48 + 32.0, 48.0)
+        << "200 ms and the edge's tail, the sound " << late / Ms << " ms late";
+  }
+}
+
+// An output without a depth never rewrites.
+TEST(SoundEngineRewrite, NoDepthNoRewrite) {
+  live::SoundEngine engine;
+  engine.StartStream(Lead);
+  std::vector<float> out(960);
+  engine.Render(1000 * Ms, out.data(), out.size());
+  engine.Set(1001 * Ms, Divisor440);
+  EXPECT_EQ(engine.Rewrite(1001 * Ms, out.data(), out.size()), 0u);
+  EXPECT_FALSE(engine.Rewrites());
+}
+
+}  // namespace
