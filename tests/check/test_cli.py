@@ -1,15 +1,20 @@
 """End-to-end tests of tonescript-check: the built program run as a user
 runs it, in a scratch directory."""
 
+import contextlib
+import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from testkit import terminal
-from testkit.paths import CHECK, EXAMPLES
+from testkit.full_disk import full_disk
+from testkit.paths import CHECK, EXAMPLES, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.scripts import TIMER_HZ
 
@@ -179,21 +184,61 @@ class JsonTest(CheckTestCase):
         self.assertEqual(document["summary"]["lines_omitted"], 5)
 
 
-class BoundedInputTest(CheckTestCase):
-    def test_endless_device_and_huge_line_stop_at_the_byte_limit(self):
-        self.write("huge.ra", b"A" * (17 << 20))
-        for script in ("/dev/zero", "huge.ra"):
-            with self.subTest(script=script):
-                status, out, err = self.check("--json", script)
-                self.assertEqual(status, 1)
-                (document,) = documents(out)
-                self.assertEqual(document["summary"]["lines"], 1)
-                self.assertTrue(document["summary"]["byte_limit_reached"])
-                self.assertEqual(document["summary"]["bytes_read"], 16 << 20)
-                self.assertIn("line-cut-at-255",
-                              document["lines"][0]["warnings"])
-                self.assertIn("checked only the first 16777216 bytes", err)
+def process_status(pid, key):
+    """A number of /proc/PID/status (kB) or /proc/PID/io (bytes)."""
+    for name in ("status", "io"):
+        with open(f"/proc/{pid}/{name}") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    raise KeyError(key)
 
+
+class AnySizeTest(CheckTestCase):
+    """The checker reads a script of any size to its end, as the player
+    plays it, in the same memory."""
+
+    def test_a_clean_script_beyond_16_mib_is_clean(self):
+        self.write("big.ra", CLEAN * ((20 << 20) // len(CLEAN) + 1))
+        self.assertEqual(self.check("-q", "big.ra"), (0, "", ""))
+        status, out, err = self.check("--json", "big.ra")
+        self.assertEqual((status, err), (0, ""))
+        (document,) = documents(out)
+        self.assertEqual(document["summary"]["bytes_read"],
+                         os.path.getsize(os.path.join(self.dir, "big.ra")))
+        self.assertFalse(document["summary"]["byte_limit_reached"])
+
+    def test_a_huge_line_is_one_line_read_to_its_end(self):
+        self.write("huge.ra", b"A" * (17 << 20) + b"\r\nWAIT 1\r\n")
+        status, out, err = self.check("--json", "huge.ra")
+        self.assertEqual((status, err), (1, ""))
+        (document,) = documents(out)
+        first, last = document["lines"]
+        self.assertIn("line-cut-at-255", first["warnings"])
+        self.assertIn(f"the line has {17 << 20} characters",
+                      " ".join(first["details"]))
+        self.assertEqual((last["offset"], last["wait_ms"]),
+                         ((17 << 20) + 2, 10))
+        self.assertEqual(document["summary"]["bytes_read"], (17 << 20) + 10)
+
+    def test_an_endless_device_is_read_in_flat_memory(self):
+        """As the player never gets past /dev/zero's first line, neither
+        does the checker: it reads on until stopped, keeping nothing."""
+        p = subprocess.Popen([CHECK, "-q", "/dev/zero"], cwd=self.dir,
+                             env=self.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        self.addCleanup(p.wait, timeout=60)
+        self.addCleanup(p.kill)
+        deadline = time.monotonic() + 120
+        while process_status(p.pid, "rchar") < 96 << 20:
+            self.assertLess(time.monotonic(), deadline)
+            self.assertIsNone(p.poll())
+            time.sleep(0.05)
+        self.assertLess(process_status(p.pid, "VmHWM"), 32 << 10)
+
+
+class BinaryInputTest(CheckTestCase):
     def test_binary_file_is_read_as_ordinary_characters(self):
         self.write("noise.ra", bytes(range(256)) * 64)
         status, out, _ = self.check("--json", "noise.ra")
@@ -247,29 +292,83 @@ class ReportOutputTest(CheckTestCase):
         self.write("long.ra", CLEAN * 2000)
         self.write("warned.ra", WARNED * 1000)
         limit = file_size_limit(16 << 10)
+        report = os.path.join(self.dir, "report.txt")
         cases = [
-            ("a full disk", "/dev/full", None, "No space left on device"),
+            ("a full disk", full_disk, None, "No space left on device"),
             ("closed standard output", None, close_standard_output,
              "standard output is closed"),
-            ("a file-size limit", "report.txt", limit, "File too large"),
+            ("a file-size limit", lambda: contextlib.nullcontext(report),
+             limit, "File too large"),
         ]
         for what, target, preexec_fn, reason in cases:
             for args in (["long.ra"], ["--json", "long.ra"],
                          ["-q", "warned.ra", "missing.ra"]):
                 with self.subTest(what, args=args):
-                    # A device by its absolute name, else a scratch file.
-                    path = os.path.join(self.dir, target) if target else None
-                    if path is None:
+                    if target is None:
                         status, err = self.run_to(None, args, preexec_fn)
                     else:
-                        # /dev/full only ever as the target of a redirect.
-                        with open(path, "wb") as redirect:
+                        with target() as path, open(path, "wb") as redirect:
                             status, err = self.run_to(redirect, args,
                                                       preexec_fn)
                     self.assertEqual(status, 2)
                     self.assertIn(
                         f"tonescript-check: cannot write the report: {reason}",
                         err)
+
+    def test_a_non_blocking_pipe_read_slowly_gets_the_whole_report(self):
+        """Another program may hand over a pipe with O_NONBLOCK set: a
+        full pipe is waited for, not taken for a failure."""
+        self.write("long.ra", CLEAN * 2000)
+        for args in (["long.ra"], ["--json", "long.ra"]):
+            with self.subTest(args=args):
+                expected = self.check(*args)[1].encode()
+                self.assertGreater(len(expected), 4 * 65536)
+                reader, writer = os.pipe()
+                flags = fcntl.fcntl(writer, fcntl.F_GETFL)
+                fcntl.fcntl(writer, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+                p = subprocess.Popen([CHECK, *args], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=writer, stderr=subprocess.PIPE)
+                os.close(writer)
+                got = b""
+                with os.fdopen(reader, "rb", buffering=0) as pipe:
+                    # Long enough for the pipe to fill and stay full.
+                    time.sleep(0.3)
+                    while chunk := pipe.read(16384):
+                        got += chunk
+                        time.sleep(0.002)
+                err = p.stderr.read().decode()
+                p.stderr.close()
+                self.assertEqual((p.wait(timeout=120), err), (0, ""))
+                self.assertEqual(got, expected)
+
+    def test_a_reader_gone_ends_the_check_as_the_page_says(self):
+        """As a filter ends, by SIGPIPE (`| head`); where SIGPIPE is
+        ignored, the report could not be written."""
+        self.write("long.ra", CLEAN * 2000)
+
+        def ignore_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        cases = [(None, -signal.SIGPIPE, ""),
+                 (ignore_sigpipe, 2,
+                  "tonescript-check: cannot write the report: Broken pipe\n")]
+        for preexec_fn, status, message in cases:
+            with self.subTest(ignored=preexec_fn is not None):
+                p = subprocess.Popen([CHECK, "long.ra"], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE,
+                                     preexec_fn=preexec_fn)
+                self.assertEqual(len(p.stdout.read(10)), 10)
+                p.stdout.close()
+                err = p.stderr.read().decode()
+                p.stderr.close()
+                self.assertEqual((p.wait(timeout=120), err), (status, message))
+        with open(os.path.join(SOURCE_ROOT, "doc", "tonescript-check.1")) as f:
+            page = " ".join(f.read().split())
+        self.assertIn("ends the checker by SIGPIPE, as it ends any filter: "
+                      "without a word, status 141 in the shell", page)
 
     def test_a_report_that_fits_the_limit_is_written(self):
         self.write("clean.ra", CLEAN)

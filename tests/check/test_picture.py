@@ -6,7 +6,6 @@ breaking the document."""
 import json
 import os
 import random
-import re
 import shutil
 import subprocess
 import tempfile

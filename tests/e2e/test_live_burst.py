@@ -2,7 +2,6 @@
 must sound at its own pitch (the hand-over to the audio callback merges or
 waits, never drops)."""
 
-import os
 import unittest
 
 from testkit.analysis import PLAYER_RATE as RATE

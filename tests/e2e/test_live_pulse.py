@@ -102,9 +102,9 @@ class LivePulseTest(LiveServerCase):
         self.assertIsNotNone(analysis.onset, "nothing was heard")
         first = origin + analysis.onset / tp.RATE - started
         # The recording places a sample where the sink rendered it, up to
-        # a render period (10 ms here) before it plays: a sound that comes
-        # at once can read a few milliseconds before the start.
-        self.assertGreater(first, -0.02)
+        # a render period before it plays: a sound that comes at once can
+        # read a few milliseconds before the start.
+        self.assertGreater(first, -tp.RENDER_AHEAD)
         self.assertLess(first, 0.5)
         self.assert_passes(analysis, tones, 2)
 

@@ -4,7 +4,6 @@ boundary a PC would stop at (the first one heard at or after the request),
 and a burst of lines that take no time is never heard.  Each test starts
 its own server in its own folder and stops only what it started."""
 
-import os
 import shutil
 import statistics
 import tempfile

@@ -9,9 +9,9 @@ import shutil
 import tempfile
 import unittest
 
-from testkit.pulse import (PASS_SCRIPT, PASS_TONES, RATE, PulseServer,
-                           ServerUnavailable, ToneAnalysis, heard_hz,
-                           play_and_record)
+from testkit.pulse import (PASS_SCRIPT, PASS_TONES, RATE, RENDER_AHEAD,
+                           PulseServer, ServerUnavailable, ToneAnalysis,
+                           heard_hz, play_and_record)
 from testkit.sound_card import listens_to_the_sound_card
 
 
@@ -74,7 +74,8 @@ class PulseTest(unittest.TestCase):
 
     def test_first_sound_comes_promptly(self):
         self.assertIsNotNone(self.first_sound, "nothing was heard")
-        self.assertGreater(self.first_sound, 0.0)
+        # A sound that comes at once can read a little before the start.
+        self.assertGreater(self.first_sound, -RENDER_AHEAD)
         self.assertLess(self.first_sound, 0.5)
 
 

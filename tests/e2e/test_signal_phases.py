@@ -18,7 +18,7 @@ import unittest
 
 from testkit import pulse as tp
 from testkit import signal_phases as sp
-from testkit.paths import PLAYER
+from testkit.paths import PLAYER, SANITIZED
 from testkit.sound_card import listens_to_the_sound_card
 from testkit.terminal_rig import JobShell, TerminalRig
 
@@ -60,6 +60,8 @@ class BreakInEveryPhaseTest(unittest.TestCase):
 
     def test_every_break_ends_the_player_with_255_in_every_phase(self):
         for phase in sp.PHASES:
+            if phase.soon_after_exec and SANITIZED:
+                continue
             for a_break in sp.BREAKS:
                 with self.subTest(phase=phase.name, a_break=a_break.name):
                     self.check_break(phase, a_break)

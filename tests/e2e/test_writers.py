@@ -3,7 +3,8 @@ user gives it: nothing the user has is lost, and every failure is said.
 
 The writers: tonescript-check --svg OUT, tonescript-render SCRIPT OUT, and
 tonescript-check --fix-line-ends, whose output is the script itself.  A full
-disk or a closed output is made by the child's own descriptors only."""
+disk is a small tmpfs of the test's own (testkit.full_disk), a closed output
+the child's own descriptor."""
 
 import os
 import shutil
@@ -12,9 +13,12 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
-from testkit.paths import CHECK, RENDER
+from testkit.cases import PlayerTestCase
+from testkit.full_disk import full_disk
+from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.processes import file_size_limit
 from testkit.scripts import crlf
 
@@ -142,13 +146,13 @@ class WritersTest(unittest.TestCase):
     def test_a_closed_or_full_standard_output_fails_with_a_message(self):
         cases = [
             ("closed", None, close_standard_output, "closed"),
-            ("full", "/dev/full", None, "No space left on device"),
+            ("full", full_disk, None, "No space left on device"),
         ]
         for writer in WRITERS:
-            for what, device, preexec, message in cases:
+            for what, disk, preexec, message in cases:
                 with self.subTest(writer=writer.name, output=what):
-                    if device:
-                        with open(device, "wb") as redirect:
+                    if disk:
+                        with disk() as path, open(path, "wb") as redirect:
                             status, _, err = self.run_tool(
                                 writer.arguments("-"), stdout=redirect)
                     else:
@@ -160,12 +164,12 @@ class WritersTest(unittest.TestCase):
                     self.assertEqual(self.files(), ["s.ra"])
 
     def test_the_fix_reports_a_closed_or_full_standard_output(self):
-        for what, device, preexec in [("closed", None, close_standard_output),
-                                      ("full", "/dev/full", None)]:
+        for what, disk, preexec in [("closed", None, close_standard_output),
+                                    ("full", full_disk, None)]:
             with self.subTest(what):
                 self.write("u.ra", UNIX)
-                if device:
-                    with open(device, "wb") as redirect:
+                if disk:
+                    with disk() as path, open(path, "wb") as redirect:
                         status, _, err = self.run_tool(
                             [CHECK, "--fix-line-ends", "u.ra"],
                             stdout=redirect)
@@ -265,6 +269,31 @@ class WritersTest(unittest.TestCase):
                 self.assertEqual(self.read("out"), b"old")
                 self.assertEqual(self.files(), ["out", "s.ra"])
 
+    @unittest.skipUnless(os.geteuid() == 0, "gives a link away with lchown")
+    def test_a_strangers_link_in_a_sticky_shared_folder_is_refused(self):
+        """As root, out.ra in a folder like /tmp is another user's link to
+        root's file: the shell's > refuses it (protected_symlinks), and so
+        does every writer, whether or not the kernel's rule is on."""
+        nobody = 65534
+        self.write("t.txt", b"X:d=4,o=5,b=120:c,d")
+        self.write("root.txt", b"root's")
+        os.mkdir(self.path("stk"))
+        os.chmod(self.path("stk"), 0o1777)
+        os.symlink(self.path("root.txt"), self.path("stk/out.ra"))
+        os.lchown(self.path("stk/out.ra"), nobody, nobody)
+        writers = WRITERS + [
+            Writer("import", lambda out: [IMPORT, "t.txt", out], 1)]
+        for writer in writers:
+            with self.subTest(writer.name):
+                status, _, err = self.run_tool(writer.arguments("stk/out.ra"))
+                self.assertEqual(status, writer.failure, err)
+                self.assertIn("cannot write stk/out.ra: the symbolic link "
+                              "stk/out.ra belongs to another user", err)
+                self.assertIn("protected_symlinks", err)
+                self.assertEqual(self.read("root.txt"), b"root's")
+                self.assertEqual(sorted(os.listdir(self.path("stk"))),
+                                 ["out.ra"])
+
     def test_a_folder_or_a_missing_folder_is_refused(self):
         os.mkdir(self.path("folder"))
         for writer in WRITERS:
@@ -276,6 +305,84 @@ class WritersTest(unittest.TestCase):
                     self.assertIn("cannot write " + out, err)
                     self.assertIn(message, err)
                     self.assertEqual(self.files(), ["folder", "s.ra"])
+
+
+# A name that would colour the terminal and forge a report line of its own.
+EVIL = b"\x1b[31mevil\nfake.ra"
+SHOWN = b'"\\x1B[31mevil\\nfake.ra"'
+
+
+class HostileNameTest(unittest.TestCase):
+    """Every tool shows every name the one way: no control byte reaches the
+    terminal, and no name starts a line of its own."""
+
+    def test_no_name_reaches_the_terminal_raw(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-names-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        for name, data in [(b"s.ra", SCRIPT), (EVIL, UNIX),
+                           (b"t.txt", b"X:d=4,o=5,b=120:c,d")]:
+            with open(os.path.join(self.dir.encode(), name), "wb") as f:
+                f.write(data)
+        missing = b"missing/" + EVIL
+        cases = [
+            ("the fix's report", [CHECK, b"--fix-line-ends", EVIL],
+             SHOWN + b": 2 LF line ends made CR LF"),
+            ("--svg", [CHECK, b"--svg", missing, b"s.ra"],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+            ("render's output", [RENDER, b"s.ra", missing],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+            ("render's script", [RENDER, EVIL, b"out.wav"],
+             b"not " + SHOWN + b" (the first word"),
+            ("import's melody", [IMPORT, EVIL, b"out.ra"],
+             b"tonescript-import: " + SHOWN + b": "),
+            ("import's output", [IMPORT, b"t.txt", missing],
+             b'cannot write "missing/\\x1B[31mevil\\nfake.ra": '),
+        ]
+        for what, arguments, expected in cases:
+            with self.subTest(what):
+                p = subprocess.run(arguments, cwd=self.dir,
+                                   stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=60)
+                both = p.stdout + p.stderr
+                self.assertIn(expected, both)
+                self.assertNotIn(b"\x1b", both)
+                for line in both.splitlines():
+                    self.assertFalse(line.startswith(b"fake.ra"), line)
+
+
+class PlayerOutputTest(PlayerTestCase):
+    """The player's test output (TONESCRIPT_TEST_OUTPUT) keeps the tools'
+    rule: it is never the script, by any name."""
+
+    def test_the_script_is_never_the_test_output(self):
+        self.write("page.ra", SCRIPT)
+        os.link(self.path("page.ra"), self.path("hard.ra"))
+        os.symlink("page.ra", self.path("soft.ra"))
+        cases = [([], "page.ra"), ([], "./page.ra"),
+                 ([], self.path("page.ra")), ([], "hard.ra"),
+                 ([], "soft.ra"), (["soft.ra"], "hard.ra")]
+        for args, output in cases:
+            with self.subTest(args=args, output=output):
+                self.env["TONESCRIPT_TEST_OUTPUT"] = output
+                p = self.start(*args)
+                time.sleep(0.3)
+                status, _, err = self.stop_with_file(p)
+                os.remove(self.path("STPSND.ELE"))
+                self.assertEqual(status, 0, err)
+                with open(self.path("page.ra"), "rb") as f:
+                    self.assertEqual(f.read(), SCRIPT)
+                self.assertIn(f"tonescript: the test output {output} is the "
+                              "script itself; it is not written",
+                              err.decode())
+
+    def test_another_file_is_written(self):
+        self.write("page.ra", SCRIPT)
+        self.env["TONESCRIPT_TEST_OUTPUT"] = "out.raw"
+        p = self.start()
+        time.sleep(0.3)
+        status, _, err = self.stop_with_file(p)
+        self.assertEqual((status, err), (0, b""))
+        self.assertGreater(os.path.getsize(self.path("out.raw")), 0)
 
 
 if __name__ == "__main__":

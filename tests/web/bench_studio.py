@@ -1,9 +1,9 @@
 """Benchmark of the studio's page in headless Chromium: the long tasks
 (over 50 ms, as the browser reports them) while typing in a script of
 10,000 lines, the picture's redraw after the pause in typing included, and
-in one of 2 MB (edited through a window), and while opening scripts of 0.5
-to 4 MB.  Printed, not asserted: the machine is shared.  Run by .ci/web
-after the browser tests."""
+in one of 2 MB (edited through a window), while opening scripts of 0.5 to
+4 MB, and while pasting 100,000 lines and typing after them.  Printed, not
+asserted: the machine is shared.  Run by .ci/web after the browser tests."""
 
 import os
 import sys
@@ -12,6 +12,7 @@ import time
 import unittest
 
 from studio_browser import StudioBrowser
+from studio_page import StudioFixture
 from test_studio import link_for, missing
 from testkit.browser import PageServer
 
@@ -33,7 +34,7 @@ def report(label, tasks):
         label, len(tasks), max(tasks, default=0), tasks), file=sys.stderr)
 
 
-class StudioLongTasks(unittest.TestCase):
+class StudioLongTasks(StudioFixture):
     @classmethod
     def setUpClass(cls):
         reason = missing()
@@ -97,18 +98,23 @@ class StudioLongTasks(unittest.TestCase):
             path = os.path.join(scratch, "long.ra")
             with open(path, "wb") as f:
                 f.write(script_of(2 * 1024 * 1024 // 11))
-            self.open_file(path)
+            self.open_file(path, checked=True)
         report("typing 12 keys in 2 MB", self.type_at_the_end() +
                self.settle(1))
 
-    def open_file(self, path):
-        document = self.browser.call("DOM.getDocument")
-        picker = self.browser.call("DOM.querySelector",
-                                   nodeId=document["root"]["nodeId"],
-                                   selector="#file-picker")
-        self.browser.call("DOM.setFileInputFiles", files=[path],
-                          nodeId=picker["nodeId"])
-        self.browser.evaluate("studio.checked()")
+    def test_pasting_a_hundred_thousand_lines(self):
+        # 1.1 MB by Ctrl+V, then keys typed at its end.
+        self.load()
+        self.browser.evaluate(WATCH)
+        self.browser.evaluate("window.checkedAgain = studio.checked(); true")
+        started = time.time()
+        self.paste("'TONE 400 5\\n'.repeat(100000)")
+        self.browser.evaluate("checkedAgain")
+        shown = time.time() - started
+        report("pasting 100,000 lines (explained in %.1f s)" % shown,
+               self.settle(1))
+        report("typing 12 keys after the paste", self.type_at_the_end() +
+               self.settle(1))
 
     def test_opening_half_a_megabyte_to_four(self):
         for megabytes in (0.5, 1, 2, 4):
@@ -119,7 +125,7 @@ class StudioLongTasks(unittest.TestCase):
                     f.write(script_of(int(megabytes * 1024 * 1024) // 11))
                 self.browser.evaluate(WATCH)
                 started = time.time()
-                self.open_file(path)
+                self.open_file(path, checked=True)
                 shown = time.time() - started
                 self.browser.evaluate("studio.pictured()")
             report("opening %g MB (explained in %.1f s)" % (megabytes, shown),

@@ -21,7 +21,7 @@ import unittest
 import zlib
 from xml.etree import ElementTree
 
-from studio_browser import StudioBrowser
+from studio_page import StudioFixture, link_for
 from testkit.analysis import ToneAnalysis
 from testkit.browser import WEB_DIR, PageServer, chromium_path, web_build_present
 from testkit.midi import MIDIFile, midi_bytes
@@ -52,14 +52,6 @@ def setUpModule():
         raise RuntimeError(reason)
     if reason:
         raise unittest.SkipTest(reason)
-
-
-def link_for(script, name="shared.ra"):
-    """The studio's share link: the name, the size and CRC-32 of the bytes,
-    and the bytes in base64url."""
-    return "#name=%s&size=%d&crc=%08x&script=%s" % (
-        name, len(script), zlib.crc32(script),
-        base64.urlsafe_b64encode(script).decode().rstrip("="))
 
 
 def native_render(script, *options):
@@ -133,35 +125,7 @@ def png_is_not_blank(path):
     return len(set(zlib.decompress(idat))) > 64
 
 
-class StudioPage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = PageServer().__enter__()
-        cls.browser = StudioBrowser().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.__exit__(None, None, None)
-        cls.server.__exit__(None, None, None)
-
-    def open(self, script=None, hash=None):
-        """The page afresh, with nothing kept from an earlier test."""
-        url = self.server.url()
-        if script is not None:
-            url += link_for(script)
-        if hash is not None:
-            url += hash
-        self.browser.call("Storage.clearDataForOrigin",
-                          origin=url.split("/index.html")[0],
-                          storageTypes="local_storage")
-        self.browser.navigate("about:blank")
-        self.browser.navigate(url)
-        self.browser.evaluate("studio.ready")
-
-    def set_script(self, script):
-        self.browser.evaluate("studio.setScript(%s, 'test.ra')" %
-                              json.dumps(list(script)))
-
+class StudioPage(StudioFixture):
     def test_link_opens_its_script_and_explains_each_line(self):
         script = crlf("TONE 440 50", "TONE 65976 25", "WAIT 10", "tone 880 5")
         self.open(script)
@@ -334,18 +298,6 @@ class StudioPage(unittest.TestCase):
 
     # --- play and stop ----------------------------------------------------
 
-    def wait_stopped(self, action):
-        """Runs `action` (JavaScript) and waits for the play's end."""
-        return self.browser.evaluate(
-            "new Promise(r => { document.addEventListener('studio-stopped',"
-            " () => r(true), {once: true}); %s; })" % action)
-
-    def ctrl_key(self, key, code, key_code):
-        for kind in ("keyDown", "keyUp"):
-            self.browser.call("Input.dispatchKeyEvent", type=kind, key=key,
-                              code=code, windowsVirtualKeyCode=key_code,
-                              modifiers=2)
-
     def test_a_double_play_leaves_one_tone_that_stop_silences(self):
         self.open(crlf("TONE 440 1000"))
         self.browser.evaluate("""(() => {
@@ -477,10 +429,6 @@ class StudioPage(unittest.TestCase):
 
     # --- links and what is kept -------------------------------------------
 
-    def notice(self):
-        return self.browser.evaluate(
-            "document.getElementById('notice').textContent")
-
     def test_a_link_carries_the_name_and_standard_base64_too(self):
         script = b"TONE 440 50\r\n\xfb\xff\xfe\r\n"
         self.open(hash=link_for(script, "mine.ra"))
@@ -497,10 +445,12 @@ class StudioPage(unittest.TestCase):
         self.open()
         first = self.browser.evaluate("studio.bytes()")
         for label, hash, said in (
-                ("one letter", "#script=a", "broken"),
-                ("not base64", "#script=%%%%", "broken"),
-                ("cut", good[:-6], "cut"),
-                ("changed", good.replace("crc=", "crc=0"), "cut")):
+                ("one letter", "#script=a", "is cut: its script ends inside"),
+                ("not base64", "#script=%%%%", "is changed: its script holds"),
+                ("cut", good[:-6], "is cut: it holds 31 of the 36 bytes"),
+                ("cut before its script", good[:good.index("&script")],
+                 "is cut: it ends before its script"),
+                ("changed", good.replace("crc=", "crc=0"), "is changed")):
             with self.subTest(label):
                 self.open(hash=hash)
                 self.assertIn(said, self.notice())
@@ -509,29 +459,6 @@ class StudioPage(unittest.TestCase):
                     "alert")
                 self.assertEqual(self.browser.evaluate("studio.bytes()"),
                                  first)
-
-    def reload(self):
-        """Reloads the page, answering its question, and waits for the
-        new one to be ready."""
-        before = self.browser.evaluate("performance.timeOrigin")
-        self.browser.call("Page.reload")
-        for _ in range(200):
-            try:
-                if self.browser.evaluate(
-                        "performance.timeOrigin !== %r &&"
-                        " document.readyState === 'complete' &&"
-                        " typeof studio === 'object'" % before):
-                    break
-            except RuntimeError:
-                pass  # the old page went while asked
-            time.sleep(0.05)
-        self.browser.evaluate("studio.ready")
-
-    def type_text(self, text):
-        self.browser.evaluate(
-            "(() => { const t = document.getElementById('script'); t.focus();"
-            " t.setSelectionRange(t.value.length, t.value.length); })()")
-        self.browser.call("Input.insertText", text=text)
 
     def test_an_edit_survives_a_reload_and_leaving_asks_first(self):
         for start in ("", link_for(crlf("TONE 440 50"))):
@@ -585,10 +512,7 @@ class StudioPage(unittest.TestCase):
     def test_examples_open_and_undo_goes_back_across_convert_and_open(self):
         self.open(b"TONE 440 50\nWAIT 10\n")
         self.browser.evaluate("document.getElementById('convert').click()")
-        self.browser.evaluate("""(() => { const menu =
-          document.getElementById('examples'); menu.value = 'siren.ra';
-          menu.dispatchEvent(new Event('change')); })()""")
-        time.sleep(0.5)
+        self.open_example("siren.ra")
         with open(os.path.join(SOURCE_ROOT, "examples", "siren.ra"), "rb") as f:
             self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                              f.read())
@@ -691,13 +615,6 @@ class StudioPage(unittest.TestCase):
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                          b"Y" + script[:start] + b"X" + script[start:])
 
-    def key(self, text):
-        for kind in ("keyDown", "keyUp"):
-            self.browser.call("Input.dispatchKeyEvent", type=kind, key=text,
-                              code="Key" + text.upper(),
-                              text=text if kind == "keyDown" else "",
-                              windowsVirtualKeyCode=ord(text.upper()))
-
     # --- layout and accessibility -----------------------------------------
 
     def test_phone_layout_holds_a_long_script(self):
@@ -758,12 +675,16 @@ class StudioPage(unittest.TestCase):
     def test_offline_once_loaded(self):
         # Every file of the page is kept at the first visit, not only those
         # fetched again once the service worker runs.
-        with open(os.path.join(WEB_DIR, "service-worker.js")) as f:
+        with open(os.path.join(WEB_DIR, "page-files.js")) as f:
             files = re.search(r"PageFiles = \[(.*?)\];", f.read(), re.S)
-        kept = re.findall(r'"([^"]+)"', files.group(1))
+        kept = set(re.findall(r'"([^"]+)"', files.group(1)))
         page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
-        self.assertEqual(sorted(set(os.listdir(page)) - set(kept)),
+        self.assertEqual(sorted(set(os.listdir(page)) - kept),
                          ["service-worker.js"])
+        examples = os.listdir(os.path.join(SOURCE_ROOT, "examples"))
+        self.assertEqual(sorted(name for name in kept
+                                if name.startswith("examples/")),
+                         sorted("examples/" + name for name in examples))
         self.open()
         self.assertTrue(self.browser.evaluate(
             "navigator.serviceWorker.ready.then(r => !!r.active)"))
@@ -828,7 +749,7 @@ class StudioPage(unittest.TestCase):
         os.makedirs(SCREENSHOTS, exist_ok=True)
         with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:
             script = f.read()
-        for label, width, height, mobile in (("desktop", 1280, 860, False),
+        for label, width, height, mobile in (("desktop", 1366, 768, False),
                                              ("phone", 390, 844, True)):
             with self.subTest(label):
                 self.browser.set_viewport(width, height, mobile)

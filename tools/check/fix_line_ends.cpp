@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "output_file.h"
+#include "shown_name.h"
 
 namespace check {
 
@@ -87,7 +88,7 @@ Attempt TryFix(const std::string& script, size_t* changed,
   Refusal refusal = ReadAll(script, &read);
   if (refusal.reason.empty()) refusal = CheckReplaceable(script, read.info);
   if (!refusal.reason.empty()) {
-    *reason = script + ": " + refusal.reason;
+    *reason = tools::ShownName(script) + ": " + refusal.reason;
     return Attempt::Refused;
   }
   std::string fixed = WithCrLfLineEnds(read.text, changed);
@@ -95,7 +96,7 @@ Attempt TryFix(const std::string& script, size_t* changed,
   tools::OutputFile output;
   if (!output.Open(script, reason)) return Attempt::Refused;
   if (output.Kind() != tools::OutputKind::ReplacedFile) {
-    *reason = script +
+    *reason = tools::ShownName(script) +
               ": names a descriptor, not a file, so it cannot be rewritten "
               "in place";
     return Attempt::Refused;
@@ -122,11 +123,12 @@ int FixOne(const std::string& script, std::ostream& report) {
   for (int attempt = 0; attempt < MostAttempts; attempt++) {
     switch (TryFix(script, &changed, &reason)) {
       case Attempt::Done:
-        report << script << ": " << changed << " LF line end"
+        report << tools::ShownName(script) << ": " << changed << " LF line end"
                << (changed == 1 ? "" : "s") << " made CR LF\n";
         return 0;
       case Attempt::AlreadyCrLf:
-        report << script << ": line ends already CR LF, left as it was\n";
+        report << tools::ShownName(script)
+               << ": line ends already CR LF, left as it was\n";
         return 0;
       case Attempt::Changed:
         // A little longer each time, for a burst of writes to end.
@@ -139,7 +141,7 @@ int FixOne(const std::string& script, std::ostream& report) {
     }
   }
   report.flush();
-  std::cerr << "tonescript-check: " << script
+  std::cerr << "tonescript-check: " << tools::ShownName(script)
             << ": another program kept changing it while it was rewritten "
                "("
             << MostAttempts << " times); left as that program left it\n";

@@ -95,7 +95,8 @@ Json SummaryJson(const ScriptSummary& summary, uint64_t linesOmitted) {
       {"warnings", WarningCounts(summary)},
       {"lines_omitted", linesOmitted},
       {"bytes_read", summary.bytesRead},
-      {"byte_limit_reached", summary.byteLimitReached},
+      // Kept for the programs that read it: nothing is left unread now.
+      {"byte_limit_reached", false},
   };
 }
 

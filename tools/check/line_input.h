@@ -14,7 +14,7 @@ namespace check {
 enum class LineEnd { Cr, CrLf, None };
 
 // What stopped the reader after the last line.
-enum class ScriptEnd { EndOfFile, CtrlZ, ByteLimit };
+enum class ScriptEnd { EndOfFile, CtrlZ };
 
 // The fields are the core's, for the line as ReadScriptLine gave it (before
 // CutLineFields upper-cases it).
@@ -23,7 +23,7 @@ struct LineInput : LineFields {
   NumberOutcome secondOutcome = NumberEmpty;
   // The line's length in the file without its line end, the part the
   // reader dropped included.
-  uint32_t fileLength = 0;
+  uint64_t fileLength = 0;
   LineEnd lineEnd = LineEnd::None;
   // An LF anywhere in the line, in the part kept or the part dropped.
   bool hasLineFeed = false;
@@ -31,7 +31,7 @@ struct LineInput : LineFields {
   // For the last line: what ends the script, where (the Ctrl-Z's offset),
   // and whether any byte follows a Ctrl-Z.
   ScriptEnd scriptEnd = ScriptEnd::EndOfFile;
-  uint32_t endOffset = 0;
+  uint64_t endOffset = 0;
   bool textAfterCtrlZ = false;
 };
 

@@ -49,7 +49,7 @@ struct Finding {
 // A line as the core read and cut it, and what its command step does.
 struct LineFields {
   uint64_t number = 0;  // from 1
-  uint32_t offset = 0;  // of the line's first byte in the file
+  uint64_t offset = 0;  // of the line's first byte in the file
   std::string text;     // as read: at most 255 bytes, case as written
   std::string command;
   std::string firstText;
@@ -79,9 +79,8 @@ struct ScriptSummary {
   // The pitch that sounds on through the rewind into the next pass.
   std::optional<double> rewindPitchHz;
   std::array<uint64_t, WarningKindCount> warningCounts{};
-  // The read stopped at the byte limit: the rest of the file is unchecked.
-  bool byteLimitReached = false;
-  uint32_t bytesRead = 0;
+  // The whole script is read, whatever its size.
+  uint64_t bytesRead = 0;
 
   bool ContinuousAcrossRewind() const { return rewindPitchHz.has_value(); }
 };

@@ -82,18 +82,8 @@ std::string OpenedName(const std::string& script) {
   if (opened == script) return opened;
   report.flush();
   std::cerr << ProgramName << ": "
-            << tools::PlayerScriptNameWarning(check::Escaped(script),
-                                              check::Escaped(opened))
-            << '\n';
+            << tools::PlayerScriptNameWarning(script, opened) << '\n';
   return opened;
-}
-
-void ComplainAboutLimit(const std::string& script,
-                        const check::ScriptSummary& summary) {
-  if (!summary.byteLimitReached) return;
-  Complain(script, "checked only the first " +
-                       std::to_string(summary.bytesRead) +
-                       " bytes; the rest is not checked");
 }
 
 CheckStatus CheckAsText(const std::string& script,
@@ -106,7 +96,6 @@ CheckStatus CheckAsText(const std::string& script,
   } else {
     text.Summary(result.summary);
   }
-  ComplainAboutLimit(script, result.summary);
   return StatusOf(result);
 }
 
@@ -117,7 +106,6 @@ CheckStatus CheckAsJson(const std::string& script) {
   std::string error = result.error != 0 ? std::strerror(result.error) : "";
   json.Finish(result.summary, error);
   if (!error.empty()) Complain(script, error);
-  ComplainAboutLimit(script, result.summary);
   return StatusOf(result);
 }
 

@@ -9,6 +9,7 @@
 #include "output_file.h"
 #include "pass_picture.h"
 #include "script_check.h"
+#include "shown_name.h"
 #include "text_output.h"
 #include "warnings.h"
 
@@ -19,7 +20,8 @@ namespace {
 void Complain(std::ostream& warnings, const std::string& name,
               const std::string& reason) {
   warnings.flush();
-  std::cerr << "tonescript-check: " << name << ": " << reason << '\n';
+  std::cerr << "tonescript-check: " << tools::ShownName(name) << ": " << reason
+            << '\n';
 }
 
 // Never over the script itself: with one operand the script is the

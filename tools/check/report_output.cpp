@@ -1,7 +1,6 @@
 #include "report_output.h"
 
-#include <errno.h>
-#include <unistd.h>
+#include "write_all.h"
 
 namespace check {
 
@@ -24,17 +23,9 @@ ReportBuffer::int_type ReportBuffer::overflow(int_type c) {
 int ReportBuffer::sync() { return Drain() ? 0 : -1; }
 
 bool ReportBuffer::Drain() {
-  const char* next = pbase();
-  while (error_ == 0 && next < pptr()) {
-    ssize_t written = write(descriptor_, next, pptr() - next);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      error_ = errno;
-    } else if (written == 0) {
-      error_ = EIO;
-    } else {
-      next += written;
-    }
+  if (error_ == 0) {
+    error_ = tools::WriteAll(descriptor_, pbase(),
+                             static_cast<std::size_t>(pptr() - pbase()));
   }
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   return error_ == 0;

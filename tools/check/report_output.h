@@ -1,7 +1,8 @@
-// The report's way out: a stream buffer that writes to a descriptor with
-// write(2) and keeps the reason of the first failure (a full disk, a
-// closed descriptor, a file-size limit, a reader that went away), so that
-// a report that could not be written is never taken for one that was.
+// The report's way out: a stream buffer that writes to a descriptor the
+// tools' one way (write_all.h: a non-blocking output read slowly is waited
+// for) and keeps the reason of the first failure (a full disk, a closed
+// descriptor, a file-size limit, a reader that went away), so that a report
+// that could not be written is never taken for one that was.
 #pragma once
 
 #include <array>

@@ -34,11 +34,11 @@ void CutFields(LineInput* in) {
 
 // The line's end and length in the file, from the bytes the reader took for
 // it: [start, end).  A CR can only be a line end, with an LF right after it.
-void FindLineEnd(uint32_t start, uint32_t end, uint32_t lineFeedsBefore,
+void FindLineEnd(uint64_t start, uint64_t end, uint64_t lineFeedsBefore,
                  LineInput* in) {
   const ReadRecord& record = CurrentReadRecord();
-  uint32_t taken = end - start;
-  uint32_t endLength = 0;
+  uint64_t taken = end - start;
+  uint64_t endLength = 0;
   if (taken >= 1 && record.ByteAt(end - 1) == CarriageReturn) {
     in->lineEnd = LineEnd::Cr;
     endLength = 1;
@@ -55,7 +55,7 @@ void FindLineEnd(uint32_t start, uint32_t end, uint32_t lineFeedsBefore,
 // What ends the script after its last line, the reader standing there.
 ErrorNumber FindScriptEnd(TextFile* file, LineInput* in) {
   in->isLast = true;
-  in->endOffset = file->TakenCount;
+  in->endOffset = TakenOffset(*file);
   bool available = false;
   uint8_t c = 0;
   ErrorNumber error = PeekCharacter(file, &available, &c);
@@ -67,20 +67,19 @@ ErrorNumber FindScriptEnd(TextFile* file, LineInput* in) {
     in->textAfterCtrlZ = available;
     return error;
   }
-  in->scriptEnd = CurrentReadRecord().LimitReached() ? ScriptEnd::ByteLimit
-                                                     : ScriptEnd::EndOfFile;
+  in->scriptEnd = ScriptEnd::EndOfFile;
   return 0;
 }
 
 // One line, as the run cycle reads it: the line, then the end-of-script
 // test.
 ErrorNumber ReadLine(TextFile* file, LineInput* in, bool* atEnd) {
-  uint32_t start = file->TakenCount;
-  uint32_t lineFeedsBefore = CurrentReadRecord().LineFeedsBefore(start);
+  uint64_t start = TakenOffset(*file);
+  uint64_t lineFeedsBefore = CurrentReadRecord().LineFeedsBefore(start);
   in->offset = start;
   ErrorNumber error = ReadScriptLine(file, &ScriptLine);
   if (error != 0) return error;
-  FindLineEnd(start, file->TakenCount, lineFeedsBefore, in);
+  FindLineEnd(start, TakenOffset(*file), lineFeedsBefore, in);
   CutFields(in);
   error = EndOfScript(file, atEnd);
   if (error != 0 || !*atEnd) return error;
@@ -92,7 +91,7 @@ ErrorNumber ReadLine(TextFile* file, LineInput* in, bool* atEnd) {
 // the last line, once the whole pass is known.
 void CheckPassLength(const LineInput& in, const SummaryBuilder& summary,
                      LineReport* report) {
-  if (!in.isLast || in.scriptEnd == ScriptEnd::ByteLimit) return;
+  if (!in.isLast) return;
   if (summary.Summary().passMs + report->waitMs.value_or(0) != 0) return;
   report->warnings.push_back(
       {Warning::PassTakesNoTime,
@@ -119,28 +118,24 @@ ErrorNumber ReadOnceThrough(TextFile* file, const LineSink& sink,
 
 }  // namespace
 
-CheckResult CheckScript(const std::string& path, const LineSink& sink,
-                        const CheckLimits& limits) {
+CheckResult CheckScript(const std::string& path, const LineSink& sink) {
   CheckResult result;
   TextFile file;
-  result.error = OpenScript(path, limits.byteLimit, &file);
+  result.error = OpenScript(path, &file);
   if (result.error != 0) return result;
   SummaryBuilder summary;
   result.error = FileErrno(ReadOnceThrough(&file, sink, &summary));
   int closeError = FileErrno(CloseTextFile(&file));
   if (result.error == 0) result.error = closeError;
-  const ReadRecord& record = CurrentReadRecord();
-  summary.SetReadEnd(record.Delivered(), record.LimitReached());
+  summary.SetBytesRead(CurrentReadRecord().Delivered());
   result.summary = summary.Summary();
   return result;
 }
 
-CheckedScript CheckScriptToList(const std::string& path,
-                                const CheckLimits& limits) {
+CheckedScript CheckScriptToList(const std::string& path) {
   CheckedScript checked;
   checked.result = CheckScript(
-      path, [&](const LineReport& line) { checked.lines.push_back(line); },
-      limits);
+      path, [&](const LineReport& line) { checked.lines.push_back(line); });
   return checked;
 }
 

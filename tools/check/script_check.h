@@ -12,14 +12,6 @@
 
 namespace check {
 
-// The player reads a script of any size; the checker stops after this many
-// bytes, so that an endless device or a huge file takes bounded time.
-constexpr uint32_t DefaultByteLimit = 16u << 20;
-
-struct CheckLimits {
-  uint32_t byteLimit = DefaultByteLimit;
-};
-
 struct CheckResult {
   // The errno value of the open, read or close that failed, or 0.  The
   // lines before a failed read were reported.
@@ -30,9 +22,10 @@ struct CheckResult {
 using LineSink = std::function<void(const LineReport&)>;
 
 // Gives each line's report to `sink` as soon as the line is read, so that
-// nothing of a large script is kept.
-CheckResult CheckScript(const std::string& path, const LineSink& sink,
-                        const CheckLimits& limits = {});
+// nothing of a large script is kept: a script of any size is read to its
+// end, as the player reads it, in the same memory (an endless device, as
+// the player's, is read until the checker is stopped).
+CheckResult CheckScript(const std::string& path, const LineSink& sink);
 
 struct CheckedScript {
   std::vector<LineReport> lines;
@@ -40,7 +33,6 @@ struct CheckedScript {
 };
 
 // CheckScript with every report kept, for a small script.
-CheckedScript CheckScriptToList(const std::string& path,
-                                const CheckLimits& limits = {});
+CheckedScript CheckScriptToList(const std::string& path);
 
 }  // namespace check

@@ -28,8 +28,8 @@ Kinds KindsOf(const LineReport& line) {
 
 class CheckTest : public testing::Test {
  protected:
-  CheckedScript Check(const std::string& content, CheckLimits limits = {}) {
-    return CheckScriptToList(files_.Write(content), limits);
+  CheckedScript Check(const std::string& content) {
+    return CheckScriptToList(files_.Write(content));
   }
 
   testing_support::ScratchDirectory files_;
@@ -293,30 +293,6 @@ TEST_F(CheckTest, MissingFinalLineEndIsOnlyInformational) {
   const ScriptSummary summary = Check("WAIT 1").result.summary;
   EXPECT_EQ(summary.warningCounts[static_cast<size_t>(W::NoLineEndAtEnd)], 1u);
   EXPECT_EQ(CountedWarnings(summary), 0u);
-}
-
-TEST_F(CheckTest, ReadingStopsAtTheByteLimit) {
-  std::string script;
-  for (int i = 0; i < 400; i++) script += "WAIT 1\r\n";  // 3,200 bytes
-  CheckedScript checked = Check(script, CheckLimits{1000});
-  EXPECT_EQ(checked.result.error, 0);
-  EXPECT_TRUE(checked.result.summary.byteLimitReached);
-  EXPECT_EQ(checked.result.summary.bytesRead, 1000u);
-  EXPECT_EQ(checked.lines.size(), 125u);
-}
-
-TEST_F(CheckTest, ScriptOfExactlyTheLimitIsWhole) {
-  CheckedScript checked = Check("WAIT 1\r\n", CheckLimits{8});
-  EXPECT_FALSE(checked.result.summary.byteLimitReached);
-}
-
-TEST(CheckDeviceTest, EndlessDeviceIsCheckedUpToTheLimit) {
-  CheckedScript checked = CheckScriptToList("/dev/zero", CheckLimits{4096});
-  EXPECT_EQ(checked.result.error, 0);
-  EXPECT_TRUE(checked.result.summary.byteLimitReached);
-  ASSERT_EQ(checked.lines.size(), 1u);
-  EXPECT_EQ(KindsOf(checked.lines[0]),
-            (Kinds{W::UnknownCommand, W::LineCutAt255}));
 }
 
 TEST_F(CheckTest, UnreadableScriptsGiveTheReason) {

@@ -18,9 +18,8 @@ void SummaryBuilder::Add(const LineReport& line) {
   }
 }
 
-void SummaryBuilder::SetReadEnd(uint32_t bytesRead, bool byteLimitReached) {
+void SummaryBuilder::SetBytesRead(uint64_t bytesRead) {
   summary_.bytesRead = bytesRead;
-  summary_.byteLimitReached = byteLimitReached;
 }
 
 }  // namespace check

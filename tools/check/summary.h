@@ -8,7 +8,7 @@ namespace check {
 class SummaryBuilder {
  public:
   void Add(const LineReport& line);
-  void SetReadEnd(uint32_t bytesRead, bool byteLimitReached);
+  void SetBytesRead(uint64_t bytesRead);
   const ScriptSummary& Summary() const { return summary_; }
 
  private:

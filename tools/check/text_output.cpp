@@ -129,12 +129,6 @@ void TextReport::Summary(const ScriptSummary& summary) {
   out_ << "    " << PassLine(summary) << '\n';
   out_ << "    " << FirstSoundLine(summary) << '\n';
   out_ << "    " << RewindLine(summary) << '\n';
-  if (summary.byteLimitReached) {
-    out_ << fmt::format(
-        "    read: only the first {} bytes; the rest is not "
-        "checked\n",
-        summary.bytesRead);
-  }
   uint64_t counted = CountedWarnings(summary);
   if (counted == 0) {
     out_ << "    warnings: none\n";

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,6 +14,8 @@
 #include "file_attributes.h"
 #include "output_path.h"
 #include "removal_on_signals.h"
+#include "shown_name.h"
+#include "write_all.h"
 
 namespace tools {
 
@@ -28,7 +29,7 @@ bool IsUtf8Continuation(char c) {
 }
 
 std::string ShownOutputName(const std::string& output) {
-  return output == StandardOutputName ? "standard output" : output;
+  return output == StandardOutputName ? "standard output" : ShownName(output);
 }
 
 // The file the output is, where it is one already.
@@ -48,15 +49,6 @@ std::string TemporaryName(const std::string& pattern) {
     name[i] = Letters[pick(random)];
   }
   return name;
-}
-
-bool WaitUntilWritable(int descriptor) {
-  struct pollfd ready = {descriptor, POLLOUT, 0};
-  int result;
-  do {
-    result = poll(&ready, 1, -1);
-  } while (result < 0 && errno == EINTR);
-  return result >= 0;
 }
 
 // A socket is written through a connection to it.
@@ -112,8 +104,8 @@ bool OutputIsNoInput(const std::string& output,
     if (out.st_dev != in.st_dev || out.st_ino != in.st_ino) continue;
     *error = "the output " +
              (output == StandardOutputName ? std::string("(standard output)")
-                                           : output) +
-             " is the " + inputKind + " " + input +
+                                           : ShownName(output)) +
+             " is the " + inputKind + " " + ShownName(input) +
              " itself; writing it would destroy the " + inputKind +
              ": give another output";
     return false;
@@ -265,13 +257,13 @@ bool OutputFile::CreateTemporary(const struct stat* existing,
     NameFileToRemove("");
     if (errno != EEXIST) {
       *error = SystemFailure("cannot create a temporary file in " +
-                             FolderOf(finalPath_));
+                             tools::ShownName(FolderOf(finalPath_)));
       return false;
     }
   }
   if (descriptor_ < 0) {
-    *error =
-        Failure("cannot find a free temporary name in " + FolderOf(finalPath_));
+    *error = Failure("cannot find a free temporary name in " +
+                     tools::ShownName(FolderOf(finalPath_)));
     return false;
   }
   std::string detail;
@@ -286,24 +278,13 @@ bool OutputFile::CreateTemporary(const struct stat* existing,
 
 bool OutputFile::Write(const void* bytes, std::size_t count,
                        std::string* error) {
-  const char* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t done = write(descriptor_, next, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-        WaitUntilWritable(descriptor_)) {
-      continue;
-    }
-    if (done <= 0) {
-      if (done == 0) errno = EIO;
-      *error = SystemFailure("");
-      return false;
-    }
-    next += done;
-    count -= static_cast<std::size_t>(done);
-    written_ += done;
-  }
-  return true;
+  std::size_t done = 0;
+  const int failure = WriteAll(descriptor_, bytes, count, &done);
+  written_ += static_cast<off_t>(done);
+  if (failure == 0) return true;
+  errno = failure;
+  *error = SystemFailure("");
+  return false;
 }
 
 bool OutputFile::Flush(std::string* error) {
@@ -394,7 +375,7 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     *error = SystemFailure(
         "the file changed meanwhile; its old contents, "
         "with that change, are kept as " +
-        temporaryPath_ + ": cannot put them back");
+        tools::ShownName(temporaryPath_) + ": cannot put them back");
     ForgetTemporary();
     return CommitResult::Failed;
   }

@@ -7,7 +7,11 @@
 //   "-"                      standard output, written in place;
 //   /dev/stdout, /dev/fd/N   that descriptor of the process, in place;
 //   a symbolic link          followed (also when dangling): the link stays
-//                            and the file it names is written;
+//                            and the file it names is written; but refused
+//                            in a sticky folder every user may write
+//                            (/tmp) when another user made it, neither the
+//                            folder's owner nor the caller, as the kernel's
+//                            protected_symlinks rule refuses it;
 //   a device, a FIFO         opened and written in place (a FIFO's open
 //                            waits for its reader);
 //   a socket                 connected to and written in place;
@@ -44,8 +48,8 @@
 // never lost.  A tool that ignores SIGXFSZ before the first Open gets a
 // file-size limit as a failed write ("File too large") instead of its end.
 // Messages are whole sentences to follow "PROGRAM: ", naming the output as the
-// user gave it ("standard output" for "-"): "cannot write out.svg: No space
-// left on device".
+// user gave it, shown as every name is (shown_name.h; "standard output" for
+// "-"): "cannot write out.svg: No space left on device".
 #pragma once
 
 #include <sys/stat.h>

@@ -274,4 +274,83 @@ TEST_F(OutputFileTest, DiscardLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.txt"});
 }
 
+TEST_F(OutputFileTest, ANewFileGetsTheModeTheUmaskGives) {
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = scratch_.Path("new.txt");
+    unlink(path.c_str());
+    const mode_t before = umask(mask);
+    std::string message;
+    const tools::WriteResult result =
+        tools::WriteWholeOutput(path, "new", {}, &message);
+    umask(before);
+    ASSERT_EQ(result, tools::WriteResult::Written) << message;
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+  }
+}
+
+// Another program puts a folder where the file goes once it is opened: the
+// rename fails, and the temporary file goes with it.
+TEST_F(OutputFileTest, AFailedRenameLeavesNoTemporaryFile) {
+  const std::string path = scratch_.Path("out.txt");
+  tools::OutputFile output;
+  std::string message;
+  ASSERT_TRUE(output.Open(path, &message)) << message;
+  ASSERT_TRUE(output.Write("new", 3, &message)) << message;
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  scratch_.Write("kept", "out.txt/inside");
+  EXPECT_EQ(output.Commit(&message), tools::CommitResult::Failed);
+  EXPECT_EQ(message, "cannot write " + path + ": Is a directory");
+  EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(Contents(scratch_.Path("out.txt/inside")), "kept");
+}
+
+// As root, since a link of another user is made with lchown.
+TEST_F(OutputFileTest, ALinkOfAnotherUserInAStickySharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link away";
+  constexpr uid_t Nobody = 65534;
+  const uid_t me = geteuid();
+  const std::string mine = scratch_.Write("mine", "mine.txt");
+  const std::string shared = scratch_.Path("shared");
+  const std::string link = shared + "/out.txt";
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(mine.c_str(), link.c_str()), 0);
+  struct Case {
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {01777, me, Nobody, false},     // /tmp, a stranger's link
+      {01777, Nobody, Nobody, true},  // the folder's owner's link
+      {01777, Nobody, me, true},      // the caller's own link
+      {00777, me, Nobody, true},      // not sticky
+      {01775, me, Nobody, true},      // not writable by every user
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::oct << c.folderMode << std::dec << " folder of "
+                 << c.folderOwner << ", link of " << c.linkOwner);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    std::ofstream(mine) << "mine";
+    std::string message;
+    const tools::WriteResult result =
+        tools::WriteWholeOutput(link, "replaced", {}, &message);
+    EXPECT_EQ(result == tools::WriteResult::Written, c.followed) << message;
+    EXPECT_EQ(Contents(mine), c.followed ? "replaced" : "mine");
+    if (!c.followed) {
+      EXPECT_NE(message.find("protected_symlinks"), std::string::npos)
+          << message;
+    }
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+}
+
 }  // namespace

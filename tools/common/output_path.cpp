@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "shown_name.h"
+
 namespace tools {
 
 namespace {
@@ -63,6 +65,29 @@ bool LinkTarget(const std::string& link, std::string* target) {
   }
 }
 
+// The kernel's protected_symlinks rule, kept here too since the links are
+// followed here and not by the kernel: in a sticky folder every user may
+// write (/tmp), a link is followed only when its owner is the folder's or
+// the caller's.  Anyone may plant a link there, so another user's link
+// may lead to a file of the caller's that it was never meant to replace.
+bool SafeToFollow(const std::string& link, const struct stat& status,
+                  std::string* error) {
+  const std::string folder = FolderOf(link);
+  struct stat shared;
+  if (stat(folder.c_str(), &shared) != 0) return true;
+  const bool open = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
+  if (!open || status.st_uid == shared.st_uid || status.st_uid == geteuid()) {
+    return true;
+  }
+  *error = "the symbolic link " + ShownName(link) +
+           " belongs to another user (uid " + std::to_string(status.st_uid) +
+           ") and lies in " + ShownName(folder) +
+           ", a sticky folder every user may write: such a link is not "
+           "followed, as the system's protected_symlinks rule does not "
+           "follow it";
+  return false;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -88,6 +113,7 @@ bool ResolveOutputPath(const std::string& output, OutputPath* resolved,
       resolved->path = path;
       return true;
     }
+    if (!SafeToFollow(path, status, error)) return false;
     std::string target;
     if (!LinkTarget(path, &target)) {
       *error = std::strerror(errno);

@@ -16,7 +16,9 @@ struct OutputPath {
 };
 
 // False with `error` set ("too many levels of symbolic links", ...) when
-// the name leads nowhere that can be written.
+// the name leads nowhere that can be written, or through a link the kernel
+// would not follow: one of another user in a sticky folder that every user
+// may write, whose owner is neither the folder's nor the caller's.
 bool ResolveOutputPath(const std::string& output, OutputPath* resolved,
                        std::string* error);
 

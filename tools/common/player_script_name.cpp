@@ -7,6 +7,7 @@
 #include "player/command_line.h"
 #include "script/short_string.h"
 #include "script/text_file.h"
+#include "shown_name.h"
 
 namespace tools {
 
@@ -26,8 +27,9 @@ std::string PlayerScriptName(const std::string& typed) {
 
 std::string PlayerScriptNameWarning(const std::string& typed,
                                     const std::string& opened) {
-  return "warning: the player reads \"" + opened + "\", not \"" + typed +
-         "\" (the first word of its argument, at most 79 characters); so "
+  return "warning: the player reads " + Quoted(opened) + ", not " +
+         Quoted(typed) +
+         " (the first word of its argument, at most 79 characters); so "
          "does this program";
 }
 

@@ -13,7 +13,7 @@ namespace tools {
 std::string PlayerScriptName(const std::string& typed);
 
 // The warning for a name that the player reads as `opened`, to follow
-// "PROGRAM: ".
+// "PROGRAM: ", both names quoted (shown_name.h).
 std::string PlayerScriptNameWarning(const std::string& typed,
                                     const std::string& opened);
 

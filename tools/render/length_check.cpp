@@ -12,6 +12,7 @@
 
 #include "platform/core_calls.h"
 #include "render_run.h"
+#include "shown_name.h"
 
 namespace render {
 
@@ -82,7 +83,8 @@ bool RenderFitsWav(const std::string& script, const RenderOptions& options,
   }
   const uint32_t passes = *limits->passes;
   *message =
-      script + ": " + Passes(passes) + " at " + std::to_string(options.rate) +
+      tools::ShownName(script) + ": " + Passes(passes) + " at " +
+      std::to_string(options.rate) +
       " Hz would be longer than a WAV file holds: " + WavLimitAt(options.rate);
   if (passes > 1) {
     *message += ", reached in pass " + std::to_string(report.passesDone + 1);

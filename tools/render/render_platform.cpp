@@ -32,7 +32,7 @@ class PassWatcher : public posix::FileWatcher {
 
   void Delivered(const uint8_t*, uint16_t count) override {
     if (Session().ScriptRead(count)) {
-      render::FailRender(render::CurrentRun()->script + ": " +
+      render::FailRender(render::ShownScript() + ": " +
                          std::to_string(render::DefaultTimelessBytes) +
                          " bytes read without a wait (a line that never "
                          "ends, or no WAIT or TONE that takes time): the "
@@ -62,7 +62,7 @@ PassWatcher passWatcher;
 
 std::string DescribeFailure(ExitStatus status) {
   const render::FileFailure& failure = render::LastFileFailure();
-  const std::string& script = render::CurrentRun()->script;
+  const std::string script = render::ShownScript();
   if (failure.operation == nullptr) {
     return script + ": the player stopped with error " + std::to_string(status);
   }

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "shown_name.h"
+
 namespace render {
 
 namespace {
@@ -21,13 +23,13 @@ void Note(const std::string& text) {
 void NoteShortRender() {
   const RenderSession& session = *run->session;
   if (session.End() == RenderEnd::PassTookNoTime) {
-    Note(run->script +
+    Note(ShownScript() +
          ": a pass through the script takes no time; stopped "
          "after " +
          Passes(session.PassesDone()) + ", " +
          std::to_string(session.Position()) + " samples");
   } else if (session.Position() == 0) {
-    Note(run->script +
+    Note(ShownScript() +
          ": the script takes no time; the file holds no "
          "samples");
   }
@@ -57,6 +59,8 @@ void UseRenderRun(RenderRun* renderRun) { run = renderRun; }
 
 RenderRun* CurrentRun() { return run; }
 
+std::string ShownScript() { return tools::ShownName(run->script); }
+
 const FileFailure& LastFileFailure() { return lastFailure; }
 
 void NoteFileFailure(const char* operation, int error) {
@@ -67,7 +71,7 @@ void NoteFileFailure(const char* operation, int error) {
 void FinishRender() {
   if (run->output == nullptr) EndTimingRun(true);
   if (run->session->End() == RenderEnd::TimelessPitchChanges) {
-    FailRender(run->script +
+    FailRender(ShownScript() +
                ": a pass through the script takes no time and changes the "
                "pitch, so the player changes it as fast as the processor "
                "runs: no length of that can be rendered");

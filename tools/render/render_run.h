@@ -32,6 +32,9 @@ std::string Passes(uint32_t count);
 void UseRenderRun(RenderRun* run);
 RenderRun* CurrentRun();
 
+// The script as the messages name it (shown_name.h).
+std::string ShownScript();
+
 // The last failure of the file services, for the message when the core
 // ends with an error.
 struct FileFailure {

@@ -20,10 +20,15 @@ from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 __all__ = ["RATE", "SINK", "PLAYER", "ordinary_user_unavailable", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
            "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
            "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process",
-           "benchmark_server"]
+           "benchmark_server", "RENDER_AHEAD"]
 
 RATE = PLAYER_RATE
 SINK = "tst"
+# How far before it plays the monitor may place a sample: the null sink
+# renders up to its period (parec asks 10 ms) ahead of the clock, and the
+# monitor delivers what it rendered at once.  A sound that comes at once
+# can read this much before its start.
+RENDER_AHEAD = 0.02
 PLAYER = paths.PLAYER
 
 # One pass: 200 ms at 440, 100 ms at 880 (a TONE and a WAIT), 10 ms at 660,
@@ -160,7 +165,8 @@ class MonitorRecording:
 
     def so_far(self):
         """The samples received so far and the monotonic time of the first
-        one (an upper bound: it includes the monitor's latency)."""
+        one: late by the monitor's latency, or early by up to RENDER_AHEAD
+        where the sink rendered ahead."""
         chunks = list(self.chunks)
         samples = s16_samples(b"".join(chunk for _, chunk in chunks))
         origin, received = None, 0

@@ -1,77 +1,116 @@
-// What keeps a script beyond the page: the share link (the name, the size
-// and CRC-32 of the bytes, the bytes), the address following the edits of
-// a linked script, and local storage, which brings an edit back on reload.
-"use strict";
+// What keeps a script beyond the page: the share link (share-link.js), the
+// address following the edits of a linked script, and local storage, which
+// brings an edit back on reload.  Storage holds the script shown and the
+// unsaved edits that Undo can bring back, so that a link opened in this
+// browser, in this tab or in a new one, never takes an edit away: it is
+// kept where Undo finds it.
+import { notify, setStatus } from "./page-ui.js";
+import * as Bytes from "./script-bytes.js";
+import { keepForUndo, setScript } from "./script-editing.js";
+import * as ShareLink from "./share-link.js";
+import { state } from "./studio-state.js";
 
-window.StudioParts = window.StudioParts || {};
+// The address follows edits of scripts whose link is this short at most;
+// local storage keeps every script the editor holds whole.
+const LinkedCharacters = 8000;
+// The unsaved edits kept beside the script shown, the newest first.
+const KeptEditsBytes = 2 * 1024 * 1024;
+const StoreKey = "tonescript-studio.script";
+let following = 0; // the address's latest update, so an older one is dropped
 
-window.StudioParts.keeping = function (app) {
-  // The address follows edits of scripts up to this size; local storage
-  // keeps every one.
-  const LinkedBytes = 16384;
-  const StoreKey = "tonescript-studio.script";
-  const { state, Bytes } = app;
+function pageAddress() { return location.href.replace(/#.*$/, ""); }
 
-  function addressWithLink() {
-    return location.href.replace(/#.*$/, "") + Bytes.linkHash(state.bytes, state.name);
+export async function share() {
+  const link = pageAddress() + await ShareLink.linkHash(state.bytes, state.name);
+  history.replaceState(null, "", link);
+  try {
+    await navigator.clipboard.writeText(link);
+    setStatus("Link copied: " + link.length + " characters");
+  } catch (e) {
+    setStatus("Link in the address bar: " + link.length + " characters");
   }
+}
 
-  async function share() {
-    const link = addressWithLink();
-    history.replaceState(null, "", link);
-    try {
-      await navigator.clipboard.writeText(link);
-      app.setStatus("Link copied");
-    } catch (e) {
-      app.setStatus("Link in the address bar");
-    }
+const stored = (entry) => ({ name: entry.name, script: Bytes.toBase64Url(entry.bytes),
+  dirty: entry.dirty, what: entry.what });
+
+// The unsaved edits of the undo list, newest first, as many as fit.
+function keptEdits() {
+  const kept = [];
+  let room = KeptEditsBytes;
+  for (let i = state.undo.length - 1; i >= 0; i--) {
+    const entry = state.undo[i];
+    if (!entry.dirty || entry.bytes.length > room) continue;
+    room -= entry.bytes.length;
+    kept.unshift(stored(entry));
   }
+  return kept;
+}
 
-  function keepScript() {
-    // A long script would fill local storage, and take the page a moment
-    // to write there: leaving asks first, and Save keeps it.
-    if (state.windowed) return;
-    try {
-      localStorage.setItem(StoreKey, JSON.stringify({ name: state.name,
-        script: Bytes.toBase64Url(state.bytes), dirty: state.dirty }));
-    } catch (e) {
-      /* Storage full or refused: the address and Save remain. */
-    }
-    if (/[#&]script=/.test(location.hash)) {
-      const small = state.bytes.length <= LinkedBytes;
-      history.replaceState(null, "", small ? addressWithLink() : location.href.replace(/#.*$/, ""));
-    }
+export function keepScript() {
+  // A long script would fill local storage, and take the page a moment
+  // to write there: leaving asks first, and Save keeps it.
+  const shown = state.windowed ? null : stored(state);
+  try {
+    localStorage.setItem(StoreKey, JSON.stringify({ shown, kept: keptEdits() }));
+  } catch (e) {
+    /* Storage full or refused: the address and Save remain. */
   }
+  followEdits();
+}
 
-  function keptScript() {
-    try {
-      const kept = JSON.parse(localStorage.getItem(StoreKey));
-      const bytes = kept && Bytes.fromBase64(kept.script);
-      return bytes ? { bytes, name: kept.name, dirty: kept.dirty } : null;
-    } catch (e) {
-      return null;
-    }
+// The address of a linked script follows its edits.
+async function followEdits() {
+  if (!/[#&](script|z)=/.test(location.hash)) return;
+  const turn = ++following;
+  const bytes = state.bytes;
+  const hash = await ShareLink.linkHash(bytes, state.name);
+  if (turn !== following || bytes !== state.bytes) return;
+  history.replaceState(null, "", pageAddress() + (hash.length <= LinkedCharacters ? hash : ""));
+}
+
+function entryOf(kept) {
+  const bytes = kept && Bytes.fromBase64(kept.script);
+  return bytes ? { bytes, name: kept.name, dirty: !!kept.dirty, what: kept.what || "Open" } : null;
+}
+
+// What the last visit left: { shown, kept } (either may be missing).
+export function keptScripts() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(StoreKey)) || {};
+    // The form of earlier versions: the script shown alone.
+    if (kept.script !== undefined) return { shown: entryOf(kept), kept: [] };
+    return { shown: entryOf(kept.shown), kept: (kept.kept || []).map(entryOf).filter(Boolean) };
+  } catch (e) {
+    return { shown: null, kept: [] };
   }
+}
 
-  // A link's script, or its fault reported with the script kept.
-  function openLink() {
-    const link = Bytes.readLink(location.hash);
-    if (!link) return false;
-    if (link.error) { app.notify(link.error + " The script shown was kept."); return false; }
-    app.setScript(link.bytes, link.name);
-    app.setStatus(link.unchecked ? "Opened a link made without a check" : "Opened the link's " + link.name);
-    return true;
-  }
+// The address's link opened, the script it replaces kept for Undo; its
+// fault reported with the script kept.  True when a link's script is shown.
+export async function openLink() {
+  const link = await ShareLink.readLink(location.hash);
+  if (!link) return false;
+  if (link.error) { notify(link.error); return false; }
+  const same = sameBytes(link.bytes, state.bytes);
+  if (!same) keepForUndo("Open link");
+  setScript(link.bytes, link.name, { edited: same && state.dirty });
+  setStatus(link.unchecked ? "Opened a link made without a check" : "Opened the link's " + link.name);
+  return true;
+}
 
-  // Leaving with unsaved edits asks first; the edit is kept either way.
-  function guardLeaving() {
-    window.addEventListener("beforeunload", (event) => {
-      if (!state.dirty) return;
-      keepScript();
-      event.preventDefault();
-      event.returnValue = "";
-    });
-  }
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
 
-  return { share, keepScript, keptScript, openLink, guardLeaving };
-};
+// Leaving with unsaved edits asks first; the edit is kept either way.
+export function guardLeaving() {
+  window.addEventListener("beforeunload", (event) => {
+    if (!state.dirty) return;
+    keepScript();
+    event.preventDefault();
+    event.returnValue = "";
+  });
+}

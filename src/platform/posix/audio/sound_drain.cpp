@@ -3,20 +3,16 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "live/sound_drain.h"
 #include "platform/posix/break_signals.h"
 #include "platform/posix/monotonic.h"
-#include "synth/square_synth.h"
 
 namespace posix {
 
 namespace {
-
-// The longest the end of the process waits for the sound.
-constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
 
 void Pause(int64_t nanoseconds) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
@@ -51,28 +47,21 @@ bool DrainWhile(Going going, int64_t until) {
   return true;
 }
 
+// The drain's waits: the monotonic clock, in steps of a millisecond.
+struct Waits {
+  int64_t Now() const { return MonotonicNanoseconds(); }
+  template <typename Going>
+  bool While(Going going, int64_t until) const {
+    return DrainWhile(going, until);
+  }
+};
+
 }  // namespace
 
 void DrainSound(const SoundEngine& engine, const OutputThread& output) {
-  int64_t deadline = MonotonicNanoseconds() + LongestDrain;
-  if (!DrainWhile([&] { return !engine.Drained() && engine.Streaming(); },
-                  deadline)) {
-    return;
-  }
-  int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
-                   NanosecondsPerSecond / SoundEngine::SampleRate;
-  if (engine.Rewrites()) {
-    int64_t sounded = std::min(engine.LastChangeSounds() + settle, deadline);
-    DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
-    return;
-  }
-  uint64_t callbacks = engine.Callbacks();
-  if (!DrainWhile([&] { return engine.Callbacks() == callbacks; }, deadline)) {
-    return;
-  }
-  int64_t sounded =
-      std::min(MonotonicNanoseconds() + output.Latency() + settle, deadline);
-  DrainWhile([&] { return MonotonicNanoseconds() < sounded; }, deadline);
+  Waits waits;
+  live::WaitForLastSound(
+      engine, [&] { return output.Latency(); }, waits);
 }
 
 }  // namespace posix
