@@ -278,5 +278,37 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerReachTest,
                                                  SoundEngine::SampleRate / 20}),
                          RowName());
 
+// A server that freezes while the player makes more changes than the
+// engine's queue holds (13 s of 10 ms lines, then a line of a second):
+// the engine keeps only the newest pitch, and once the server moves again
+// the sound comes back in the current line, at its pitch, and every line
+// after it in its place.
+TEST(ServerFrozen, PastWhatTheQueueHoldsComesBackInPlace) {
+  constexpr int64_t At = 1500 * Ms, Frozen = 13000 * Ms;
+  constexpr uint16_t Current = 3000;
+  Bench bench;
+  ServerSetup setup = ServerWith(0.0);
+  std::vector<Line> script = Alternating(1300, {10});
+  script.push_back({1000 * Ms, Current});
+  std::vector<Line> after = Alternating(21, {100, 50, 70, 30});
+  script.insert(script.end(), after.begin() + 1, after.end());
+  SimServer server(&bench.engine, &bench.signal, setup, bench.now);
+  server.FreezeAt(At, Frozen);
+  bench.Play(script, bench.now + 2 * Ms);
+  bench.Run(bench.player->End() + 300 * Ms, server);
+  Heard heard = Hear({&server});
+  double heardAt = static_cast<double>(At + setup.sinkAhead);
+  Gap gap{heardAt, heardAt + static_cast<double>(Frozen + setup.lead)};
+  ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
+                     1.0 * Ms, gap);
+  const Tone* resumed = nullptr;
+  for (const Tone& tone : heard.tones) {
+    if (tone.end > gap.to && tone.Length() > 200 * Ms) resumed = &tone;
+  }
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_NEAR(resumed->halfCycle, HalfCycleOf(Current), 0.2);
+  EXPECT_EQ(heard.lateRewrites, 0u);
+}
+
 }  // namespace
 }  // namespace live::sim

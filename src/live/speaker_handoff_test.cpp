@@ -56,15 +56,19 @@ TEST(SpeakerEventRing, ChangesAtOneMomentMergeIntoTheLast) {
   EXPECT_FALSE(ring.Take(&event));
 }
 
-// A merge into an event the callback has just taken is pushed anew.
+// A merge into an event the callback has just taken is pushed anew, the
+// first time and once the ring has gone round.
 TEST(SpeakerEventRing, MergeAfterTheTakeIsNotLost) {
   live::SpeakerEventRing<4> ring;
-  ring.Push({1000, 1}, 20);
-  SpeakerEvent event;
-  ASSERT_TRUE(ring.Take(&event));
-  EXPECT_EQ(ring.Push({1005, 2}, 20), PushResult::Pushed);
-  ASSERT_TRUE(ring.Take(&event));
-  EXPECT_EQ(event.Divisor, 2);
+  for (int64_t round = 0; round < 6; ++round) {
+    int64_t time = 1000 * (round + 1);
+    ring.Push({time, 1}, 20);
+    SpeakerEvent event;
+    ASSERT_TRUE(ring.Take(&event));
+    EXPECT_EQ(ring.Push({time + 5, 2}, 20), PushResult::Pushed) << round;
+    ASSERT_TRUE(ring.Take(&event));
+    EXPECT_EQ(event.Divisor, 2);
+  }
 }
 
 TEST(SpeakerEventRing, HandsOverBetweenThreads) {
