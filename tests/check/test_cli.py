@@ -1,6 +1,7 @@
 """End-to-end tests of tonescript-check: the built program run as a user
 runs it, in a scratch directory."""
 
+import contextlib
 import fcntl
 import json
 import os
@@ -12,6 +13,7 @@ import time
 import unittest
 
 from testkit import terminal
+from testkit.full_disk import full_disk
 from testkit.paths import CHECK, EXAMPLES, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.scripts import TIMER_HZ
@@ -290,23 +292,22 @@ class ReportOutputTest(CheckTestCase):
         self.write("long.ra", CLEAN * 2000)
         self.write("warned.ra", WARNED * 1000)
         limit = file_size_limit(16 << 10)
+        report = os.path.join(self.dir, "report.txt")
         cases = [
-            ("a full disk", "/dev/full", None, "No space left on device"),
+            ("a full disk", full_disk, None, "No space left on device"),
             ("closed standard output", None, close_standard_output,
              "standard output is closed"),
-            ("a file-size limit", "report.txt", limit, "File too large"),
+            ("a file-size limit", lambda: contextlib.nullcontext(report),
+             limit, "File too large"),
         ]
         for what, target, preexec_fn, reason in cases:
             for args in (["long.ra"], ["--json", "long.ra"],
                          ["-q", "warned.ra", "missing.ra"]):
                 with self.subTest(what, args=args):
-                    # A device by its absolute name, else a scratch file.
-                    path = os.path.join(self.dir, target) if target else None
-                    if path is None:
+                    if target is None:
                         status, err = self.run_to(None, args, preexec_fn)
                     else:
-                        # /dev/full only ever as the target of a redirect.
-                        with open(path, "wb") as redirect:
+                        with target() as path, open(path, "wb") as redirect:
                             status, err = self.run_to(redirect, args,
                                                       preexec_fn)
                     self.assertEqual(status, 2)

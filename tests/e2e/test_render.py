@@ -1,5 +1,6 @@
 """tonescript-render: the built program run as a user runs it."""
 
+import contextlib
 import os
 import re
 import select
@@ -15,6 +16,7 @@ from testkit import terminal
 
 from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
+from testkit.full_disk import full_disk
 from testkit.paths import EXAMPLES, RENDER, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.recordings import read_wave
@@ -342,14 +344,15 @@ class RenderOutputTest(RenderTestCase):
         self.assertEqual(out, self.reference)
         self.assert_only()
 
-    def test_standard_output_redirected_to_a_device(self):
+    def test_standard_output_redirected_to_a_device_or_a_full_disk(self):
         cases = [
-            ("/dev/null", 0, ""),
-            ("/dev/full", 1, "cannot write standard output: No space left "
-                             "on device"),
+            ("/dev/null", lambda: contextlib.nullcontext(os.devnull), 0, ""),
+            ("a full disk", full_disk, 1,
+             "cannot write standard output: No space left on device"),
         ]
-        for device, expected, message in cases:
-            with self.subTest(device), open(device, "wb") as redirect:
+        for what, target, expected, message in cases:
+            with self.subTest(what), target() as path, \
+                    open(path, "wb") as redirect:
                 status, _, err = self.run_render("s.ra", "-",
                                                  stdout=redirect)
                 self.assertEqual(status, expected)

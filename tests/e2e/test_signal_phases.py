@@ -1,6 +1,7 @@
 """A break in every phase of the live player on a private PulseAudio null
-sink: SIGTERM, SIGHUP, SIGQUIT, SIGINT and Ctrl-C typed on its terminal
-end it with status 255 in the start-up, the first buffer, the wait for the
+sink: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE sent by another process,
+SIGINT and Ctrl-C typed on its terminal end it with status 255 in the
+start-up, the first buffer, the wait for the
 last sound after a stop file (the server healthy, frozen or killed;
 through ALSA's route into it too), and while the server is gone and back;
 Ctrl-Z in that wait stops it as a job.

@@ -3,7 +3,8 @@ user gives it: nothing the user has is lost, and every failure is said.
 
 The writers: tonescript-check --svg OUT, tonescript-render SCRIPT OUT, and
 tonescript-check --fix-line-ends, whose output is the script itself.  A full
-disk or a closed output is made by the child's own descriptors only."""
+disk is a small tmpfs of the test's own (testkit.full_disk), a closed output
+the child's own descriptor."""
 
 import os
 import shutil
@@ -16,6 +17,7 @@ import time
 import unittest
 
 from testkit.cases import PlayerTestCase
+from testkit.full_disk import full_disk
 from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.processes import file_size_limit
 from testkit.scripts import crlf
@@ -144,13 +146,13 @@ class WritersTest(unittest.TestCase):
     def test_a_closed_or_full_standard_output_fails_with_a_message(self):
         cases = [
             ("closed", None, close_standard_output, "closed"),
-            ("full", "/dev/full", None, "No space left on device"),
+            ("full", full_disk, None, "No space left on device"),
         ]
         for writer in WRITERS:
-            for what, device, preexec, message in cases:
+            for what, disk, preexec, message in cases:
                 with self.subTest(writer=writer.name, output=what):
-                    if device:
-                        with open(device, "wb") as redirect:
+                    if disk:
+                        with disk() as path, open(path, "wb") as redirect:
                             status, _, err = self.run_tool(
                                 writer.arguments("-"), stdout=redirect)
                     else:
@@ -162,12 +164,12 @@ class WritersTest(unittest.TestCase):
                     self.assertEqual(self.files(), ["s.ra"])
 
     def test_the_fix_reports_a_closed_or_full_standard_output(self):
-        for what, device, preexec in [("closed", None, close_standard_output),
-                                      ("full", "/dev/full", None)]:
+        for what, disk, preexec in [("closed", None, close_standard_output),
+                                    ("full", full_disk, None)]:
             with self.subTest(what):
                 self.write("u.ra", UNIX)
-                if device:
-                    with open(device, "wb") as redirect:
+                if disk:
+                    with disk() as path, open(path, "wb") as redirect:
                         status, _, err = self.run_tool(
                             [CHECK, "--fix-line-ends", "u.ra"],
                             stdout=redirect)

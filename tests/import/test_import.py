@@ -454,6 +454,30 @@ class LimitsTest(ImportTestCase):
                       "1:52; 1:54; 2,999,983 more, named with --verbose)\n",
                       said)
 
+    def test_too_little_memory_for_the_file_is_told_not_an_abort(self):
+        # A 40 MB ringtone, read whole, under a 32 MB address space.
+        source = self.write("big.txt", "Big:d=4,o=5,b=120:" + "c," * (20 << 20)
+                            + "c")
+        small = self.write("small.txt", "x:d=4,b=120:a4")
+        self.write("out.ra", b"kept")
+
+        def small_address_space():
+            limit = 32 << 20
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        status, said, _ = peak_kib([IMPORT, source, self.path("out.ra")],
+                                   small_address_space)
+        self.assertEqual(status, 1, said)
+        self.assertEqual(said, "tonescript-import: out of memory: the melody "
+                         "file is read whole, and its notes sounding at once "
+                         "are kept\n")
+        self.assertEqual(self.read("out.ra"), b"kept")
+        status, said, _ = peak_kib([IMPORT, small, self.path("small.ra")],
+                                   small_address_space)
+        self.assertEqual((status, said), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["big.txt", "out.ra", "small.ra", "small.txt"])
+
     def test_verbose_tells_every_warning_in_time_order(self):
         tune = "Fast:d=32,o=5,b=9999:" + ",".join(["c"] * 50) + ",1c0,1c0"
         _, said = self.imported(tune, "--verbose", name="t.txt")

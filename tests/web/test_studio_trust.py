@@ -361,6 +361,30 @@ class StudioSmallThings(StudioFixture):
             "document.getElementById('status').textContent"))
 
 
+class StudioModules(StudioFixture):
+    def test_the_page_is_modules_with_one_declared_state(self):
+        self.open()
+        page = self.browser.evaluate("""(async () => {
+          const { state, update } = await import('./studio-state.js');
+          const refused = (change) => { try { change(); return false; }
+            catch (e) { return e instanceof TypeError; } };
+          return {
+            scripts: Array.from(document.scripts, s => [s.type, s.src.split('/').pop()]),
+            globals: ['StudioParts', 'ScriptBytes', 'PackedTexts', 'EditorView',
+                      'ScriptWindow', 'ShareLink', 'app'].filter(name => name in window),
+            written: refused(() => { state.bytes = new Uint8Array(1); }),
+            undeclared: refused(() => update({ windowd: true })),
+            declared: (update({ typed: state.typed }), true),
+            same: state.bytes.length === studio.bytes().length,
+          }; })()""")
+        self.assertEqual(page["scripts"], [["", "opened-as-file.js"],
+                                           ["module", "studio.js"]])
+        self.assertEqual(page["globals"], [])
+        self.assertTrue(page["written"])
+        self.assertTrue(page["undeclared"])
+        self.assertTrue(page["declared"] and page["same"])
+
+
 class StudioShareLinks(StudioFixture):
     def share(self, script, name="siren.ra"):
         """The link Share link makes for `script`: the page's whole address."""

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,7 @@ int WriteScript(const melody::ImportOptions& options, const std::string& bytes,
   return Imported;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A file-size limit (ulimit -f) is a failed write, told, not the end of
-  // the process by SIGXFSZ.
-  signal(SIGXFSZ, SIG_IGN);
+int Import(int argc, char** argv) {
   melody::ImportOptions options;
   std::string message;
   switch (melody::ParseImportOptions(argc, argv, &options, &message)) {
@@ -145,4 +141,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   if (options.input != "-") inputs.push_back(options.input);
   return WriteScript(options, bytes, inputs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is a failed write, told, not the end of
+  // the process by SIGXFSZ.
+  signal(SIGXFSZ, SIG_IGN);
+  // The import keeps the file and the notes sounding: only a limit on the
+  // process's memory below that (ulimit -v) leaves it short, and then it
+  // says so; a temporary file is removed as the stack unwinds.
+  try {
+    return Import(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Complain(
+        "out of memory: the melody file is read whole, and its notes "
+        "sounding at once are kept");
+    return NotWritten;
+  }
 }

@@ -318,6 +318,10 @@ BREAKS = [
     Break("SIGTERM", signal.SIGTERM, True),
     Break("SIGHUP", signal.SIGHUP, True),
     Break("SIGQUIT", signal.SIGQUIT, True),
+    # Breaks too, as every signal whose default ends a process; SIGPIPE
+    # counts when another process sends it.
+    Break("SIGUSR1", signal.SIGUSR1, True),
+    Break("SIGPIPE sent", signal.SIGPIPE, True),
     Break("SIGINT", signal.SIGINT, False),
     Break("Ctrl-C typed", CTRL_C, False),
 ]

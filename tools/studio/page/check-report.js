@@ -4,7 +4,8 @@
 // typed arrays each record's editor line and wait, the first record of each
 // editor line, and where each line that takes time starts in the pass; and
 // the picture cut in parts, packed too.
-"use strict";
+import { lineStarts } from "./script-bytes.js";
+import * as PackedTexts from "./packed-texts.js";
 
 const Field = "\u001f", Field2 = "\u001d";
 
@@ -42,8 +43,8 @@ function recordOf(line) {
     line.details.map(shortQuotes).join(Field2)].join(Field).replace(/[\r\n]+/g, " ");
 }
 
-function compactReport(report, bytes) {
-  const starts = ScriptBytes.lineStarts(bytes);
+export function compactReport(report, bytes) {
+  const starts = lineStarts(bytes);
   const count = report.lines.length;
   const displayLines = new Int32Array(count);
   const waits = new Float64Array(count);
@@ -111,7 +112,7 @@ function timelineOf(waits) {
 }
 
 // The buffers handed over rather than copied.
-function transferredOf(report) {
+export function transferredOf(report) {
   return [report.displayLines, report.waits, report.pitches, report.rowOfLine, report.warnedLines,
     report.timeline.starts,
     report.timeline.rows].map((array) => array.buffer)

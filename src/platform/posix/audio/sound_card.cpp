@@ -2,9 +2,9 @@
 
 #include "platform/posix/audio/change_event.h"
 #include "platform/posix/audio/sound_drain.h"
+#include "platform/posix/break_signals.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/monotonic.h"
-#include "platform/posix/signals.h"
 
 namespace posix {
 
@@ -14,14 +14,6 @@ namespace {
 // this recently: one that stalled longer (a frozen server) would not sound
 // it.
 constexpr int64_t RecentCallback = 200 * NanosecondsPerMillisecond;
-
-// A break signal ends the wait for the first output at once.
-bool BreakCame() {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (SignalArrived(number)) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ void SoundCard::Open(SoundOutputList outputs, const char* tried) {
   output_.Start(&engine_, outputs, tried, &player_);
   // While the output's thread loads its library and reaches the server.
   engine_.PrepareSynth();
-  output_.AwaitFirstAttempt(BreakCame);
+  output_.AwaitFirstAttempt(BreakArrived);
 }
 
 void SoundCard::Set(uint16_t divisor) {

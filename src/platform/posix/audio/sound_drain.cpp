@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "live/sound_drain.h"
+#include "platform/posix/break_signals.h"
 #include "platform/posix/monotonic.h"
-#include "platform/posix/signals.h"
 
 namespace posix {
 
@@ -16,14 +16,6 @@ namespace {
 
 void Pause(int64_t nanoseconds) {
   std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
-}
-
-// A break signal ends a wait for the sound at once.
-bool BreakCame() {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (SignalArrived(number)) return true;
-  }
-  return false;
 }
 
 // The process ends after the wait for the sound, its handlers already
@@ -49,7 +41,7 @@ template <typename Going>
 bool DrainWhile(Going going, int64_t until) {
   while (going()) {
     StopIfAsked();
-    if (MonotonicNanoseconds() > until || BreakCame()) return false;
+    if (MonotonicNanoseconds() > until || BreakArrived()) return false;
     Pause(NanosecondsPerMillisecond);
   }
   return true;
