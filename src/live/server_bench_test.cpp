@@ -117,18 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The script's first line sounds from the server's first sample.
 TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
-  Bench bench;
-  SimServer server(&bench.engine, &bench.signal, ServerWith(0.0), bench.now);
-  bench.Play(Script(6), bench.now + 2 * Ms);
-  bench.Run(bench.player->End() + 300 * Ms, server);
-  Recording recording;
-  server.AddTo(&recording);
-  std::vector<Tone> tones = recording.Tones();
-  ASSERT_EQ(tones.size(), 3u);
-  double first = tones[0].start - server.SoundTimeOf(0);
-  EXPECT_GE(first, 0.0);
-  EXPECT_LT(first, 0.7 * Ms) << "the first edge's rise";
-  EXPECT_NEAR(tones[0].Length(), 60.0 * Ms, 0.3 * Ms);
+  // Lines of 10 ms from the start: the first write carries the changes
+  // the player ran through before it, and the rewrites after it start
+  // from the synth as that write left it.
+  for (const std::vector<Line>& script :
+       {Script(6), Alternating(40, {10, 10, 10, 20})}) {
+    Bench bench;
+    SimServer server(&bench.engine, &bench.signal, ServerWith(0.0), bench.now);
+    bench.Play(script, bench.now + 2 * Ms);
+    bench.Run(bench.player->End() + 300 * Ms, server);
+    Heard heard = Hear({&server});
+    ASSERT_EQ(heard.tones.size(), script.size() / 2);
+    double first = heard.tones[0].start - server.SoundTimeOf(0);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 0.7 * Ms) << "the first edge's rise";
+    EXPECT_NEAR(heard.tones[0].Length(), script[0].length, 0.3 * Ms);
+    ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
+                       0.3 * Ms);
+    ExpectSeamless(heard);
+  }
 }
 
 // The orderly stop: the silence sounds a lead after its moment, and the
