@@ -6,6 +6,7 @@ cut or changed one.
 Needs what test_studio.py needs; skipped without it in the same way."""
 
 import json
+import subprocess
 import os
 import tempfile
 import time
@@ -13,7 +14,7 @@ import zlib
 
 from studio_page import StudioFixture, link_for
 from test_studio import setUpModule  # noqa: F401 (the same skip)
-from testkit.paths import SOURCE_ROOT
+from testkit.paths import RENDER, SOURCE_ROOT
 from testkit.scripts import crlf
 
 
@@ -383,6 +384,24 @@ class StudioModules(StudioFixture):
         self.assertTrue(page["written"])
         self.assertTrue(page["undeclared"])
         self.assertTrue(page["declared"] and page["same"])
+
+
+class StudioRenderWords(StudioFixture):
+    def test_download_wav_says_what_tonescript_render_says_of_any_name(self):
+        script = crlf("TONE 440 0")
+        self.open()
+        for name in ("plain.ra", "é.ra"):
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                with open(os.path.join(scratch, name), "wb") as f:
+                    f.write(script)
+                said = subprocess.run(
+                    [RENDER, "--passes", "3", name, "out.wav"], cwd=scratch,
+                    capture_output=True, text=True, timeout=60).stderr
+                self.browser.evaluate("studio.setScript(%s, %s)" % (
+                    json.dumps(list(script)), json.dumps(name)))
+                note = self.browser.evaluate(
+                    "studio.render({rate: 48000, passes: 3}).then(r => r.note)")
+                self.assertEqual("tonescript-render: " + note + "\n", said)
 
 
 class StudioShareLinks(StudioFixture):
