@@ -128,9 +128,13 @@ class StudioLongTasks(StudioFixture):
             self.browser.evaluate("studio.play({record: true})")
             time.sleep(1)
             self.wait_stopped("document.getElementById('stop').click()")
-            played = self.browser.evaluate("""(() => { const p = studio.lastPlay();
-              let last = -1; p.samples.forEach((s, i) => { if (Math.abs(s) > 0.01) last = i; });
-              return {rate: p.rate, delay: p.firstFrame + last + 1 - p.clickFrame}; })()""")
+            played = self.browser.evaluate("""(() => {
+              const p = studio.lastPlay();
+              let last = -1;
+              p.samples.forEach((s, i) => {
+                if (Math.abs(s) > 0.01) last = i; });
+              return {rate: p.rate,
+                      delay: p.firstFrame + last + 1 - p.clickFrame}; })()""")
             delays.append(round(played["delay"] * 1000 / played["rate"], 1))
         print("%-36s %s ms" % ("Stop to silence", delays), file=sys.stderr)
 

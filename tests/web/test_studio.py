@@ -703,7 +703,8 @@ class StudioPage(StudioFixture):
         page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
         self.assertEqual(sorted(set(os.listdir(page)) - kept),
                          ["service-worker.js"])
-        examples = os.listdir(os.path.join(SOURCE_ROOT, "examples"))
+        examples = [name for name in os.listdir(
+            os.path.join(SOURCE_ROOT, "examples")) if name.endswith(".ra")]
         self.assertEqual(sorted(name for name in kept
                                 if name.startswith("examples/")),
                          sorted("examples/" + name for name in examples))
