@@ -321,7 +321,7 @@ int64_t SoundCardLag() {
 // reaches.
 void SilenceSoundCardFrom(int64_t time) {
   if (engine == nullptr) return;
-  engine->Set(time, 0);
+  engine->SilenceFrom(time);
   silencedAhead = true;
 }
 
