@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "melody_import.h"
-#include "midi_notes.h"
 #include "midi_reader.h"
-#include "midi_structure.h"
+#include "portsmf_events.h"
 
 namespace {
 
@@ -99,33 +99,46 @@ void BM_ImportMidiChords(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportMidiChords)->Unit(benchmark::kMillisecond);
 
-// The notes alone, through the structure walk's decoding (the studio's)
-// and through portSMF's (tonescript-import's, after the same walk).
+// The notes alone, through the import's reading of the tracks side by
+// side, and the same file's events through portSMF's reader.
+class CountedNotes : public melody::NoteSink {
+ public:
+  void Clock(int64_t) override {}
+  bool Starts(const melody::SourceNote&, melody::Problem*) override {
+    return true;
+  }
+  bool Ends(const melody::SourceNote&, melody::Problem*) override {
+    ++notes;
+    return true;
+  }
+  bool Finish(melody::Time, melody::Problem*) override { return true; }
+  long notes = 0;
+};
+
 void BM_MidiNotesWalked(benchmark::State& state) {
   std::string bytes = MidiFile(Notes, 1);
   for (auto _ : state) {
-    melody::MidiNotes notes;
-    melody::Melody read;
+    CountedNotes read;
+    std::string name;
     melody::Problem problem;
-    melody::WalkMidi(bytes, &notes, &problem);
-    notes.Finish(&read);
-    benchmark::DoNotOptimize(read.notes.data());
+    melody::ReadMidi(bytes, &read, &name, &problem);
+    benchmark::DoNotOptimize(read.notes);
   }
   state.SetItemsProcessed(state.iterations() * Notes);
 }
 BENCHMARK(BM_MidiNotesWalked)->Unit(benchmark::kMillisecond);
 
-void BM_MidiNotesPortSmf(benchmark::State& state) {
+void BM_MidiEventsPortSmf(benchmark::State& state) {
   std::string bytes = MidiFile(Notes, 1);
   for (auto _ : state) {
-    melody::Melody read;
+    std::vector<melody::TrackEvent> events;
     melody::Problem problem;
-    melody::ReadMidi(bytes, &read, &problem);
-    benchmark::DoNotOptimize(read.notes.data());
+    melody::PortsmfEvents(bytes, &events, &problem);
+    benchmark::DoNotOptimize(events.data());
   }
   state.SetItemsProcessed(state.iterations() * Notes);
 }
-BENCHMARK(BM_MidiNotesPortSmf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MidiEventsPortSmf)->Unit(benchmark::kMillisecond);
 
 void BM_ImportRtttl(benchmark::State& state) { Import(state, Ringtone(Notes)); }
 BENCHMARK(BM_ImportRtttl)->Unit(benchmark::kMillisecond);

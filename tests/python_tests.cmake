@@ -19,6 +19,15 @@ function(tonescript_python_tests suite)
     message(FATAL_ERROR "tonescript_python_tests(${suite}): no TIMEOUT")
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(environment TONESCRIPT_BUILD=${CMAKE_BINARY_DIR}
+    PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/pylib PYTHONDONTWRITEBYTECODE=1)
+  if(TONESCRIPT_SANITIZE)
+    # The programs carry the sanitizers' runtime, which starts before
+    # main (testkit.paths.SANITIZED), and leaves the fault signals to the
+    # programs' own handlers, as they have them without it.
+    list(APPEND environment TONESCRIPT_SANITIZED=1
+      ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0)
+  endif()
   file(GLOB modules CONFIGURE_DEPENDS ${arg_DIRECTORY}/test_*.py)
   foreach(module ${modules})
     get_filename_component(module_name ${module} NAME_WE)
@@ -40,7 +49,7 @@ function(tonescript_python_tests suite)
     set_tests_properties(${test} PROPERTIES
       LABELS "${labels}"
       TIMEOUT ${timeout}
-      ENVIRONMENT "TONESCRIPT_BUILD=${CMAKE_BINARY_DIR};PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/pylib;PYTHONDONTWRITEBYTECODE=1")
+      ENVIRONMENT "${environment}")
     if(name IN_LIST arg_SERIAL)
       set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
     endif()

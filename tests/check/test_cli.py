@@ -1,17 +1,20 @@
 """End-to-end tests of tonescript-check: the built program run as a user
 runs it, in a scratch directory."""
 
+import contextlib
 import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 from testkit import terminal
-from testkit.paths import CHECK, EXAMPLES
+from testkit.full_disk import full_disk
+from testkit.paths import CHECK, EXAMPLES, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.scripts import TIMER_HZ
 
@@ -289,23 +292,22 @@ class ReportOutputTest(CheckTestCase):
         self.write("long.ra", CLEAN * 2000)
         self.write("warned.ra", WARNED * 1000)
         limit = file_size_limit(16 << 10)
+        report = os.path.join(self.dir, "report.txt")
         cases = [
-            ("a full disk", "/dev/full", None, "No space left on device"),
+            ("a full disk", full_disk, None, "No space left on device"),
             ("closed standard output", None, close_standard_output,
              "standard output is closed"),
-            ("a file-size limit", "report.txt", limit, "File too large"),
+            ("a file-size limit", lambda: contextlib.nullcontext(report),
+             limit, "File too large"),
         ]
         for what, target, preexec_fn, reason in cases:
             for args in (["long.ra"], ["--json", "long.ra"],
                          ["-q", "warned.ra", "missing.ra"]):
                 with self.subTest(what, args=args):
-                    # A device by its absolute name, else a scratch file.
-                    path = os.path.join(self.dir, target) if target else None
-                    if path is None:
+                    if target is None:
                         status, err = self.run_to(None, args, preexec_fn)
                     else:
-                        # /dev/full only ever as the target of a redirect.
-                        with open(path, "wb") as redirect:
+                        with target() as path, open(path, "wb") as redirect:
                             status, err = self.run_to(redirect, args,
                                                       preexec_fn)
                     self.assertEqual(status, 2)
@@ -339,6 +341,34 @@ class ReportOutputTest(CheckTestCase):
                 p.stderr.close()
                 self.assertEqual((p.wait(timeout=120), err), (0, ""))
                 self.assertEqual(got, expected)
+
+    def test_a_reader_gone_ends_the_check_as_the_page_says(self):
+        """As a filter ends, by SIGPIPE (`| head`); where SIGPIPE is
+        ignored, the report could not be written."""
+        self.write("long.ra", CLEAN * 2000)
+
+        def ignore_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        cases = [(None, -signal.SIGPIPE, ""),
+                 (ignore_sigpipe, 2,
+                  "tonescript-check: cannot write the report: Broken pipe\n")]
+        for preexec_fn, status, message in cases:
+            with self.subTest(ignored=preexec_fn is not None):
+                p = subprocess.Popen([CHECK, "long.ra"], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE,
+                                     preexec_fn=preexec_fn)
+                self.assertEqual(len(p.stdout.read(10)), 10)
+                p.stdout.close()
+                err = p.stderr.read().decode()
+                p.stderr.close()
+                self.assertEqual((p.wait(timeout=120), err), (status, message))
+        with open(os.path.join(SOURCE_ROOT, "doc", "tonescript-check.1")) as f:
+            page = " ".join(f.read().split())
+        self.assertIn("ends the checker by SIGPIPE, as it ends any filter: "
+                      "without a word, status 141 in the shell", page)
 
     def test_a_report_that_fits_the_limit_is_written(self):
         self.write("clean.ra", CLEAN)

@@ -18,7 +18,7 @@ import unittest
 from testkit import pulse as tp
 from testkit import stop_timing
 from testkit.cases import PlayerTestCase
-from testkit.paths import PLAYER
+from testkit.paths import PLAYER, SANITIZED
 from testkit.scripts import crlf
 
 NOTHING_SOUNDS = (b"tonescript: no sound: tried the PC speaker, the sound "
@@ -152,6 +152,7 @@ class NothingSoundsTest(PlayerTestCase):
         self.assert_still_playing(p, 1.0)
         self.assertEqual(self.stop_with_file(p)[:2], (0, b""))
 
+    @unittest.skipIf(SANITIZED, "the sanitizers' runtime starts first")
     def test_sigterm_right_after_exec_is_a_break(self):
         # The sound libraries are loaded after the handlers are in place:
         # a signal at any moment after exec ends the player as a break.

@@ -1,6 +1,7 @@
 """The built player: its script name, its error report and its exit status."""
 
 import os
+import signal
 import subprocess
 import unittest
 
@@ -81,6 +82,21 @@ class GarbageScriptTest(PlayerTestCase):
                 self.assert_still_playing(p, 0.5)
                 self.assertEqual(self.stop_with_file(p), (0, b"", b""))
                 os.remove(self.path("STPSND.ELE"))
+
+
+class BreakInLinesThatTakeNoTimeTest(PlayerTestCase):
+    """Lines that take no time never wait: a break signal is acted on at
+    the look after each line, a real-time one too."""
+
+    def test_every_kind_of_break_signal_ends_a_run_of_them(self):
+        for sig in (signal.SIGTERM, signal.SIGUSR1, signal.SIGPIPE,
+                    signal.SIGRTMIN, signal.SIGRTMAX):
+            with self.subTest(signal=int(sig)):
+                self.write("page.ra", crlf("TONE 440 0", "WAIT 0"))
+                p = self.start()
+                self.assert_still_playing(p, 0.3)
+                p.send_signal(sig)
+                self.assertEqual(self.finish(p, timeout=5), (255, b"", b""))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 """tonescript-render: the built program run as a user runs it."""
 
+import contextlib
 import os
+import re
 import select
+import shutil
 import signal
 import stat
 import subprocess
@@ -13,7 +16,8 @@ from testkit import terminal
 
 from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
-from testkit.paths import EXAMPLES, RENDER
+from testkit.full_disk import full_disk
+from testkit.paths import EXAMPLES, RENDER, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.recordings import read_wave
 from testkit.scripts import STOP_FILE, crlf, heard_hz
@@ -94,6 +98,10 @@ class RenderTest(RenderTestCase):
              9600),
             ("seconds before passes", ["--seconds", "0.05", "--passes", "2"],
              2400),
+            # 0.29 * 48000 is 13919.999999999998 in floating point.
+            ("seconds round to the nearest sample", ["--seconds", "0.29"],
+             13920),
+            ("half a sample rounds up", ["--seconds", "0.0000105"], 1),
         ]
         for what, args, frames in cases:
             with self.subTest(what):
@@ -119,6 +127,16 @@ class RenderTest(RenderTestCase):
                 self.assertIn("s.ra", err)
                 self.assertIn("takes no time", err)
                 self.assertEqual(len(self.read_wav("out.wav")[1]), 0)
+
+    def test_a_length_shorter_than_a_sample_is_blamed(self):
+        self.write("s.ra", crlf("TONE 440 7", "WAIT 3"))
+        status, out, err = self.render("--seconds", "1e-9", "s.ra",
+                                       "out.wav")
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("--seconds: 1e-09 s at 48000 Hz rounds to no sample",
+                      err)
+        self.assertNotIn("takes no time", err)
+        self.assertEqual(self.files(), ["s.ra"])
 
     def test_seconds_of_a_pass_of_no_time(self):
         """The player sounds one pitch without end, or changes the pitch as
@@ -326,14 +344,15 @@ class RenderOutputTest(RenderTestCase):
         self.assertEqual(out, self.reference)
         self.assert_only()
 
-    def test_standard_output_redirected_to_a_device(self):
+    def test_standard_output_redirected_to_a_device_or_a_full_disk(self):
         cases = [
-            ("/dev/null", 0, ""),
-            ("/dev/full", 1, "cannot write standard output: No space left "
-                             "on device"),
+            ("/dev/null", lambda: contextlib.nullcontext(os.devnull), 0, ""),
+            ("a full disk", full_disk, 1,
+             "cannot write standard output: No space left on device"),
         ]
-        for device, expected, message in cases:
-            with self.subTest(device), open(device, "wb") as redirect:
+        for what, target, expected, message in cases:
+            with self.subTest(what), target() as path, \
+                    open(path, "wb") as redirect:
                 status, _, err = self.run_render("s.ra", "-",
                                                  stdout=redirect)
                 self.assertEqual(status, expected)
@@ -460,6 +479,92 @@ class RenderInterruptTest(RenderTestCase):
         p.communicate(timeout=30)
         self.assertEqual(p.returncode, -signal.SIGXFSZ)
         self.assertEqual(self.files(), ["s.ra"])
+
+
+def manual_page(name):
+    """The page's text, its font escapes and hyphen escapes removed."""
+    with open(os.path.join(SOURCE_ROOT, "doc", name)) as f:
+        text = f.read()
+    return re.sub(r"\s+", " ", re.sub(r"\\f[BIRP]|\\", "", text))
+
+
+class RenderPipeTest(RenderTestCase):
+    """A render into a pipe whose reader goes away, as `| head -c10`."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("s.ra", crlf("TONE 440 100"))
+        os.mkdir(self.path("tmp"))
+        self.env["TMPDIR"] = self.path("tmp")
+
+    def render_into_head(self, preexec_fn=None):
+        p = subprocess.Popen([RENDER, "--seconds", "60", "s.ra", "-"],
+                             cwd=self.dir, env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        self.processes.append(p)
+        self.assertEqual(len(p.stdout.read(10)), 10)
+        p.stdout.close()
+        err = p.stderr.read().decode()
+        p.stderr.close()
+        return p.wait(timeout=60), err
+
+    def test_a_reader_gone_ends_the_render_by_sigpipe_as_the_page_says(self):
+        """As a filter ends: by SIGPIPE, without a word (status 141 in the
+        shell), leaving nothing behind."""
+        self.assertEqual(self.render_into_head(), (-signal.SIGPIPE, ""))
+        self.assertEqual(os.listdir(self.path("tmp")), [])
+        page = manual_page("tonescript-render.1")
+        for said in ("ends the render by SIGPIPE", "status 141 in the shell"):
+            self.assertTrue(said in page, f"the page says {said!r}")
+
+    def test_where_sigpipe_is_ignored_a_reader_gone_is_status_1(self):
+        def ignore_sigpipe():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        status, err = self.render_into_head(ignore_sigpipe)
+        self.assertEqual(status, 1)
+        self.assertIn("cannot write standard output: Broken pipe", err)
+        self.assertEqual(os.listdir(self.path("tmp")), [])
+
+
+class RenderBlockTest(RenderTestCase):
+    """The samples go out in blocks, not in one write a line."""
+
+    @unittest.skipUnless(shutil.which("strace"), "counts writes with strace")
+    def test_a_long_script_is_written_in_blocks(self):
+        self.write("s.ra", crlf("TONE 440 1", "TONE 880 1") * 50_000)
+        counts = self.path("writes.txt")
+        p = subprocess.run(["strace", "-f", "-c", "-e", "trace=write", "-o",
+                            counts, RENDER, "--rate", "8000", "s.ra",
+                            "out.wav"], cwd=self.dir, env=self.env,
+                           stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=120)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertEqual(len(self.read_wav("out.wav")[1]), 8_000_000)
+        with open(counts) as f:
+            # % time, seconds, usecs/call, calls, [errors,] syscall
+            (calls,) = [int(line.split()[3]) for line in f
+                        if line.split()[-1:] == ["write"]]
+        # 16 MB of samples: a few blocks, not 100,000 writes.
+        self.assertLess(calls, 100)
+
+    @unittest.skipUnless(os.geteuid() == 0, "mounts a small tmpfs")
+    def test_a_full_disk_fails_and_leaves_no_file(self):
+        disk = self.path("disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m",
+                                  "tmpfs", disk], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs: " + mounted.stderr.decode())
+        self.addCleanup(subprocess.run, ["umount", disk], check=True)
+        self.write("s.ra", crlf("TONE 440 1", "TONE 880 1"))
+        status, _, err = self.render("--seconds", "60", "s.ra",
+                                     "disk/out.wav")
+        self.assertEqual(status, 1)
+        self.assertIn("cannot write disk/out.wav: No space left on device",
+                      err)
+        self.assertEqual(os.listdir(disk), [])
 
 
 if __name__ == "__main__":

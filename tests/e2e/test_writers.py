@@ -3,7 +3,8 @@ user gives it: nothing the user has is lost, and every failure is said.
 
 The writers: tonescript-check --svg OUT, tonescript-render SCRIPT OUT, and
 tonescript-check --fix-line-ends, whose output is the script itself.  A full
-disk or a closed output is made by the child's own descriptors only."""
+disk is a small tmpfs of the test's own (testkit.full_disk), a closed output
+the child's own descriptor."""
 
 import os
 import shutil
@@ -12,8 +13,11 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
+from testkit.cases import PlayerTestCase
+from testkit.full_disk import full_disk
 from testkit.paths import CHECK, IMPORT, RENDER
 from testkit.processes import file_size_limit
 from testkit.scripts import crlf
@@ -142,13 +146,13 @@ class WritersTest(unittest.TestCase):
     def test_a_closed_or_full_standard_output_fails_with_a_message(self):
         cases = [
             ("closed", None, close_standard_output, "closed"),
-            ("full", "/dev/full", None, "No space left on device"),
+            ("full", full_disk, None, "No space left on device"),
         ]
         for writer in WRITERS:
-            for what, device, preexec, message in cases:
+            for what, disk, preexec, message in cases:
                 with self.subTest(writer=writer.name, output=what):
-                    if device:
-                        with open(device, "wb") as redirect:
+                    if disk:
+                        with disk() as path, open(path, "wb") as redirect:
                             status, _, err = self.run_tool(
                                 writer.arguments("-"), stdout=redirect)
                     else:
@@ -160,12 +164,12 @@ class WritersTest(unittest.TestCase):
                     self.assertEqual(self.files(), ["s.ra"])
 
     def test_the_fix_reports_a_closed_or_full_standard_output(self):
-        for what, device, preexec in [("closed", None, close_standard_output),
-                                      ("full", "/dev/full", None)]:
+        for what, disk, preexec in [("closed", None, close_standard_output),
+                                    ("full", full_disk, None)]:
             with self.subTest(what):
                 self.write("u.ra", UNIX)
-                if device:
-                    with open(device, "wb") as redirect:
+                if disk:
+                    with disk() as path, open(path, "wb") as redirect:
                         status, _, err = self.run_tool(
                             [CHECK, "--fix-line-ends", "u.ra"],
                             stdout=redirect)
@@ -344,6 +348,41 @@ class HostileNameTest(unittest.TestCase):
                 self.assertNotIn(b"\x1b", both)
                 for line in both.splitlines():
                     self.assertFalse(line.startswith(b"fake.ra"), line)
+
+
+class PlayerOutputTest(PlayerTestCase):
+    """The player's test output (TONESCRIPT_TEST_OUTPUT) keeps the tools'
+    rule: it is never the script, by any name."""
+
+    def test_the_script_is_never_the_test_output(self):
+        self.write("page.ra", SCRIPT)
+        os.link(self.path("page.ra"), self.path("hard.ra"))
+        os.symlink("page.ra", self.path("soft.ra"))
+        cases = [([], "page.ra"), ([], "./page.ra"),
+                 ([], self.path("page.ra")), ([], "hard.ra"),
+                 ([], "soft.ra"), (["soft.ra"], "hard.ra")]
+        for args, output in cases:
+            with self.subTest(args=args, output=output):
+                self.env["TONESCRIPT_TEST_OUTPUT"] = output
+                p = self.start(*args)
+                time.sleep(0.3)
+                status, _, err = self.stop_with_file(p)
+                os.remove(self.path("STPSND.ELE"))
+                self.assertEqual(status, 0, err)
+                with open(self.path("page.ra"), "rb") as f:
+                    self.assertEqual(f.read(), SCRIPT)
+                self.assertIn(f"tonescript: the test output {output} is the "
+                              "script itself; it is not written",
+                              err.decode())
+
+    def test_another_file_is_written(self):
+        self.write("page.ra", SCRIPT)
+        self.env["TONESCRIPT_TEST_OUTPUT"] = "out.raw"
+        p = self.start()
+        time.sleep(0.3)
+        status, _, err = self.stop_with_file(p)
+        self.assertEqual((status, err), (0, b""))
+        self.assertGreater(os.path.getsize(self.path("out.raw")), 0)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-// Fuzzes the import of a melody: MIDI files through portSMF's reader and
-// ringtones, with and without the options that choose and shift notes.
+// Fuzzes the import of a melody, MIDI files and ringtones, with and without
+// the options that choose and shift notes.
 //
 // Invariants checked, beyond "no crash":
 // - a refused file says why;
@@ -7,17 +7,18 @@
 //   CR LF, every frequency one the speaker sounds (19 to 65,535), every
 //   length 1 to 6553 units, and at least one note;
 // - the same bytes give the same script twice;
-// - portSMF's reading of a MIDI file and the structure walk's own give
-//   the same notes, or both refuse the file.
+// - the import's decoding of a MIDI file's events is portSMF's, for every
+//   file the import does not refuse as damaged;
+// - the script written as it is made (StreamMelody) is the one made in
+//   memory, and a pass that only checks agrees with both.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "melody_import.h"
-#include "midi_notes.h"
-#include "midi_reader.h"
-#include "midi_structure.h"
+#include "portsmf_events.h"
 
 namespace {
 
@@ -62,31 +63,20 @@ melody::ImportSettings SettingsFrom(uint8_t byte) {
   return settings;
 }
 
-bool SameNotes(const melody::Melody& a, const melody::Melody& b) {
-  if (a.name != b.name || a.notes.size() != b.notes.size()) return false;
-  for (std::size_t i = 0; i < a.notes.size(); ++i) {
-    const melody::SourceNote& x = a.notes[i];
-    const melody::SourceNote& y = b.notes[i];
-    if (x.start != y.start || x.end != y.end || x.key != y.key ||
-        x.track != y.track || x.channel != y.channel) {
-      return false;
-    }
-  }
-  return true;
+void RequireReadersAgree(const std::string& bytes) {
+  std::vector<melody::TrackEvent> walked;
+  melody::Problem problem;
+  if (!melody::WalkedEvents(bytes, &walked, &problem)) return;
+  std::vector<melody::TrackEvent> library;
+  Require(melody::PortsmfEvents(bytes, &library, &problem));
+  Require(melody::SameEvents(library, walked));
 }
 
-void RequireReadersAgree(const std::string& bytes) {
-  melody::Melody library;
-  melody::Problem libraryProblem;
-  bool libraryRead = melody::ReadMidi(bytes, &library, &libraryProblem);
-  melody::MidiNotes notes;
-  melody::Melody walked;
-  melody::Problem walkProblem;
-  bool walkRead = melody::WalkMidi(bytes, &notes, &walkProblem);
-  if (walkRead) notes.Finish(&walked);
-  Require(libraryRead == walkRead);
-  Require(!libraryRead || SameNotes(library, walked));
-}
+class Collected : public melody::TextSink {
+ public:
+  void Write(std::string_view text) override { written.append(text); }
+  std::string written;
+};
 
 }  // namespace
 
@@ -106,5 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   melody::ImportResult second;
   Require(melody::ImportMelody(bytes, settings, &second, &problem));
   Require(second.script == first.script);
+  Collected streamed;
+  melody::WarningLog warnings;
+  melody::Imported imported;
+  Require(melody::StreamMelody(bytes, settings, nullptr, &warnings, &imported,
+                               &problem));
+  Require(melody::StreamMelody(bytes, settings, &streamed, &warnings, &imported,
+                               &problem));
+  Require(streamed.written == first.script && imported.notes == first.notes);
   return 0;
 }

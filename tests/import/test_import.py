@@ -4,7 +4,10 @@ the built program, and the scripts it writes checked, timed and rendered."""
 import math
 import os
 import re
+import resource
 import shutil
+import signal
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -63,6 +66,10 @@ class ImportTestCase(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
         return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
 
     def run_import(self, data, *options, name="in.mid", output="out.ra"):
         source = self.write(name, data)
@@ -264,10 +271,18 @@ class RefusalTest(ImportTestCase):
             ("data without a status", smf([track_chunk([(0, b"\x45\x64")])]),
              "in.mid", "byte 23 (track 1): ",
              "data without a status byte before it"),
-            ("a chunk that is no track", smf([b"XTrk\x00\x00\x00\x00"]),
-             "in.mid", "byte 14 (track 1): ", "a chunk where a track"),
-            ("binary, not MIDI", b"RIFF\x00\x01\x02", "in.mid", "byte 0: ",
+            # A chunk of another kind is passed over: the track announced
+            # is not there.
+            ("no track, another chunk", smf([b"XTrk\x00\x00\x00\x00"]),
+             "in.mid", "byte 22 (track 1): ",
+             "the file ends inside a track's header"),
+            ("another chunk cut short", smf([b"XFIH\x00\x00\x00\x09abc"]),
+             "in.mid", "byte 25 (track 1): ",
+             "the file ends inside the chunk that starts at byte 14, 9 bytes"),
+            ("binary, not MIDI", b"RIFF\x00\x01\x02", "in.mid", "byte 4: ",
              "neither a Standard MIDI File"),
+            ("a control byte in a ringtone", "Tune:d=4,o=5,b=90:c\x01,d",
+             "in.txt", "byte 19: ", "neither a Standard MIDI File"),
             ("text, not a ringtone", "hello\n", "in.txt", "1:1: ",
              "neither a Standard MIDI File"),
             ("a bad RTTTL token", "x:d=4,o=5,b=120:8e6,8z6,a", "in.txt",
@@ -282,9 +297,15 @@ class RefusalTest(ImportTestCase):
             ("division 0", smf([track_chunk([])], division=0), "in.mid",
              "byte 14: ", "the header's time division 0"),
             ("an empty file", b"", "in.mid", "1:1: ", "neither"),
-            # 400 whole notes of 240 s: 26 h.
+            # 400 whole notes of 240 s: 26 h, refused at the 361st.
             ("a day and more", "x:d=1,b=1:" + ",".join(["a"] * 400),
-             "in.txt", "", "the melody lasts 26 h; at most 24 h"),
+             "in.txt", "1:731: ", "the melody lasts more than 24 h (this "
+             "note ends at 24.1 h); at most 24 h is imported"),
+            ("a day and a final pause", "x:d=1,b=1:" + ",".join(["a"] * 360)
+             + ",p", "in.txt", "", "the melody lasts more than 24 h with "
+             "its final pause"),
+            ("a tempo of five digits", "X:d=4,o=5,b=10000:c", "in.txt",
+             "1:11: ", '"b=10000": the tempo is 1 to 9999 beats a minute'),
         ]
         for label, data, name, where, why in cases:
             with self.subTest(label):
@@ -366,6 +387,196 @@ class FilesTest(ImportTestCase):
                                   timeout=10).stdout.split()[-1]
         self.assertEqual(version(IMPORT), version(CHECK))
         self.assertEqual(version(IMPORT), version(RENDER))
+
+
+def peak_kib(command, preexec_fn=None):
+    """Runs `command`; its status, standard error and peak resident memory
+    in KiB."""
+    with tempfile.TemporaryFile() as err:
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL,
+                                 stderr=err, preexec_fn=preexec_fn)
+        try:
+            _, status, usage = os.wait4(child.pid, 0)
+        except BaseException:
+            child.kill()
+            raise
+        child.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        return child.returncode, err.read().decode(), usage.ru_maxrss
+
+
+def sixteenths(count):
+    """A ringtone of `count` sixteenths at 200 beats a minute: 75 ms each,
+    a million of them 20.8 h."""
+    return "Long:d=16,o=5,b=200:" + ",".join("cdefgab"[i % 7]
+                                             for i in range(count))
+
+
+class LimitsTest(ImportTestCase):
+    def test_memory_does_not_grow_with_the_melody(self):
+        peaks = {}
+        for count in (10000, 1000000):
+            source = self.write("long.txt", sixteenths(count))
+            status, said, peaks[count] = peak_kib(
+                [IMPORT, source, self.path("long.ra")])
+            self.assertEqual((status, said), (0, ""))
+            lines = parse(self.read("long.ra"))
+            self.assertEqual(len(lines), count)
+        # The melody is held as it was read, 2 bytes a note, and nothing
+        # else grows with it.
+        self.assertLess(peaks[1000000], peaks[10000] + 3 * 2000 + 4096,
+                        peaks)
+
+    def test_a_million_short_notes_under_a_small_address_space(self):
+        # 3,000,000 thirty-seconds at 9999 beats a minute, 0.75 ms each: 6
+        # MB of ringtone, joined into one note of 37.5 minutes (the first
+        # 13 to the note after them, until it lasts 10 ms).
+        source = self.write("short.txt", "Fast:d=32,o=5,b=9999:" +
+                            "c," * 2999999 + "c")
+
+        def small_address_space():
+            limit = 1 << 30
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        status, said, peak = peak_kib(
+            [IMPORT, source, self.path("short.ra")], small_address_space)
+        self.assertEqual(status, 0, said[-2000:])
+        lines = parse(self.read("short.ra"))
+        self.assertEqual(sum(units for _, units in lines), 225023)
+        self.assertLess(peak, 64 * 1024)
+        # One line sums the short notes up.
+        self.assertEqual(said.count("\n"), 2, said)
+        self.assertIn("1:22: warning: 13 notes last less than the script's 10 "
+                      "ms: joined to the note after (at 1:22; 1:24; 1:26; 10 "
+                      "more, named with --verbose)\n", said)
+        self.assertIn("1:50: warning: 2,999,986 notes last less than the "
+                      "script's 10 ms: joined to the note before (at 1:50; "
+                      "1:52; 1:54; 2,999,983 more, named with --verbose)\n",
+                      said)
+
+    def test_too_little_memory_for_the_file_is_told_not_an_abort(self):
+        # A 40 MB ringtone, read whole, under a 32 MB address space.
+        source = self.write("big.txt", "Big:d=4,o=5,b=120:" + "c," * (20 << 20)
+                            + "c")
+        small = self.write("small.txt", "x:d=4,b=120:a4")
+        self.write("out.ra", b"kept")
+
+        def small_address_space():
+            limit = 32 << 20
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        status, said, _ = peak_kib([IMPORT, source, self.path("out.ra")],
+                                   small_address_space)
+        self.assertEqual(status, 1, said)
+        self.assertEqual(said, "tonescript-import: out of memory: the melody "
+                         "file is read whole, and its notes sounding at once "
+                         "are kept\n")
+        self.assertEqual(self.read("out.ra"), b"kept")
+        status, said, _ = peak_kib([IMPORT, small, self.path("small.ra")],
+                                   small_address_space)
+        self.assertEqual((status, said), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["big.txt", "out.ra", "small.ra", "small.txt"])
+
+    def test_verbose_tells_every_warning_in_time_order(self):
+        tune = "Fast:d=32,o=5,b=9999:" + ",".join(["c"] * 50) + ",1c0,1c0"
+        _, said = self.imported(tune, "--verbose", name="t.txt")
+        kinds = [re.search(r"\d+:\d+: warning: .*(after|before|below)",
+                           line).group(1) for line in said.splitlines()]
+        self.assertEqual(kinds, ["after"] * 13 + ["before"] * 36 +
+                         ["below"] * 2, said)
+        self.assertIn("1:22: warning: C5 (523.25 Hz) lasts 0.8 ms", said)
+        _, said = self.imported(tune, name="t.txt")
+        self.assertEqual(len(said.splitlines()), 3, said)
+        self.assertIn("2 notes of C0 (16.35 Hz), below the 19 Hz", said)
+
+    def test_a_file_size_limit_is_a_failure_to_write_told(self):
+        source = self.write("in.txt", "x:d=4,b=120:a4")
+        self.write("out.ra", b"kept")
+
+        def no_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+
+        for output in (self.path("out.ra"), "-"):
+            with self.subTest(output=output):
+                with open(self.path("stdout"), "wb") as stdout:
+                    done = subprocess.run([IMPORT, source, output],
+                                          stdout=stdout,
+                                          stderr=subprocess.PIPE,
+                                          preexec_fn=no_file_size, timeout=60)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn(b": File too large\n", done.stderr)
+        self.assertEqual(self.read("out.ra"), b"kept")
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["in.txt", "out.ra", "stdout"])
+
+    def test_a_pipe_closed_early_ends_it_by_sigpipe_as_a_filter(self):
+        source = self.write("long.txt", sixteenths(100000))
+        child = subprocess.Popen([IMPORT, source, "-"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+        child.stdout.read(10)
+        child.stdout.close()
+        self.assertEqual(child.wait(timeout=60), -signal.SIGPIPE)
+
+
+class RingtoneTest(ImportTestCase):
+    def test_the_loop_and_the_style_of_rtx_are_ignored_with_a_note(self):
+        lines, said = self.imported("Kylie:b=140,l=15,s=n,o=5:F,F,F.",
+                                    name="k.rtx")
+        self.assertEqual([f for f, _ in lines], [698, 698, 698])
+        self.assertEqual([n for _, n in lines], [43, 43, 64])
+        self.assertIn('1:13: warning: "l=15": the loop count is ignored: the '
+                      "player repeats every script without end", said)
+        self.assertIn('1:18: warning: "s=n": the style is ignored', said)
+
+    def test_the_final_pause_is_kept(self):
+        # A quarter note at 90 beats a minute: 66.7 units.
+        for options, expected in (
+                ((), [(65535, 67), (523, 66), (65535, 67)]),
+                (("--legato",), [(None, 67), (523, 133)])):
+            with self.subTest(options=options):
+                lines, _ = self.imported("LeadPause:d=4,o=5,b=90:p,c,p",
+                                         *options, name="t.txt")
+                self.assertEqual(lines, expected)
+
+
+class MidiTest(ImportTestCase):
+    def test_a_chunk_of_an_unknown_kind_is_passed_over(self):
+        note = track_chunk([(0, b"\x90\x45\x64"), (96, b"\x80\x45\x00")])
+        unknown = b"XFIH" + struct.pack(">I", 5) + b"hello"
+        data = smf([note])[:14] + unknown + note + unknown
+        lines, _ = self.imported(data)
+        self.assertEqual(lines, [(440, 50)])
+
+    def test_exact_halves_of_10_ms_round_up_in_any_timing(self):
+        # Four notes of 625 ms: ends at 62.5, 125, 187.5 and 250 units.
+        tempo = b"\xff\x51\x03" + (625000).to_bytes(3, "big")
+        quarter = [(0, tempo)] + [
+            event for key in (69, 71, 69, 71)
+            for event in ((0, bytes([0x90, key, 100])),
+                          (480, bytes([0x80, key, 0])))]
+        # 25 frames of 40 ticks: 1,000 ticks a second.
+        frames = [(0, tempo)] + [
+            event for key in (69, 71, 69, 71)
+            for event in ((0, bytes([0x90, key, 100])),
+                          (625, bytes([0x80, key, 0])))]
+        for label, data in (
+                ("480 ticks a quarter", smf([track_chunk(quarter)],
+                                            division=480)),
+                ("SMPTE", smf([track_chunk(frames)], division=0xE728))):
+            with self.subTest(label):
+                lines, _ = self.imported(data)
+                self.assertEqual([n for _, n in lines], [63, 62, 63, 62])
+
+    def test_range_warnings_come_in_time_order(self):
+        # B8 and A8 an octave and more above hearing once transposed, B8
+        # first.
+        tune = "x:d=4,o=8,b=120:b,a,b"
+        _, said = self.imported(tune, "--transpose", "48", name="t.txt")
+        lines = said.splitlines()
+        self.assertEqual(len(lines), 2, said)
+        self.assertIn("1:17: warning: 2 notes of B12", lines[0])
+        self.assertIn("1:19: warning: A12", lines[1])
 
 
 if __name__ == "__main__":

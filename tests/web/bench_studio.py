@@ -98,18 +98,9 @@ class StudioLongTasks(StudioFixture):
             path = os.path.join(scratch, "long.ra")
             with open(path, "wb") as f:
                 f.write(script_of(2 * 1024 * 1024 // 11))
-            self.open_file(path)
+            self.open_file(path, checked=True)
         report("typing 12 keys in 2 MB", self.type_at_the_end() +
                self.settle(1))
-
-    def open_file(self, path):
-        document = self.browser.call("DOM.getDocument")
-        picker = self.browser.call("DOM.querySelector",
-                                   nodeId=document["root"]["nodeId"],
-                                   selector="#file-picker")
-        self.browser.call("DOM.setFileInputFiles", files=[path],
-                          nodeId=picker["nodeId"])
-        self.browser.evaluate("studio.checked()")
 
     def test_pasting_a_hundred_thousand_lines(self):
         # 1.1 MB by Ctrl+V, then keys typed at its end.
@@ -134,7 +125,7 @@ class StudioLongTasks(StudioFixture):
                     f.write(script_of(int(megabytes * 1024 * 1024) // 11))
                 self.browser.evaluate(WATCH)
                 started = time.time()
-                self.open_file(path)
+                self.open_file(path, checked=True)
                 shown = time.time() - started
                 self.browser.evaluate("studio.pictured()")
             report("opening %g MB (explained in %.1f s)" % (megabytes, shown),

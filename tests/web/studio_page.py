@@ -114,11 +114,23 @@ class StudioFixture(unittest.TestCase):
                               modifiers=2,
                               commands=["paste"] if kind == "keyDown" else [])
 
-    def open_file(self, path):
+    def open_file(self, path, checked=False):
+        """`path` given to the file picker, as Open does; then a moment, or
+        until the script is checked."""
         document = self.browser.call("DOM.getDocument")
         picker = self.browser.call("DOM.querySelector",
                                    nodeId=document["root"]["nodeId"],
                                    selector="#file-picker")
         self.browser.call("DOM.setFileInputFiles", files=[path],
                           nodeId=picker["nodeId"])
-        time.sleep(0.5)
+        if checked:
+            self.browser.evaluate("studio.checked()")
+        else:
+            time.sleep(0.5)
+
+    def open_example(self, name):
+        """The example `name` opened from the gallery, as a click does."""
+        self.browser.evaluate(
+            "document.getElementById('examples').click();"
+            " document.querySelector('#gallery [data-example=\"%s\"]').click();"
+            " new Promise(r => setTimeout(r, 500))" % name)

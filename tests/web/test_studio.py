@@ -512,10 +512,7 @@ class StudioPage(StudioFixture):
     def test_examples_open_and_undo_goes_back_across_convert_and_open(self):
         self.open(b"TONE 440 50\nWAIT 10\n")
         self.browser.evaluate("document.getElementById('convert').click()")
-        self.browser.evaluate("""(() => { const menu =
-          document.getElementById('examples'); menu.value = 'siren.ra';
-          menu.dispatchEvent(new Event('change')); })()""")
-        time.sleep(0.5)
+        self.open_example("siren.ra")
         with open(os.path.join(SOURCE_ROOT, "examples", "siren.ra"), "rb") as f:
             self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
                              f.read())
@@ -678,12 +675,16 @@ class StudioPage(StudioFixture):
     def test_offline_once_loaded(self):
         # Every file of the page is kept at the first visit, not only those
         # fetched again once the service worker runs.
-        with open(os.path.join(WEB_DIR, "service-worker.js")) as f:
+        with open(os.path.join(WEB_DIR, "page-files.js")) as f:
             files = re.search(r"PageFiles = \[(.*?)\];", f.read(), re.S)
-        kept = re.findall(r'"([^"]+)"', files.group(1))
+        kept = set(re.findall(r'"([^"]+)"', files.group(1)))
         page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
-        self.assertEqual(sorted(set(os.listdir(page)) - set(kept)),
+        self.assertEqual(sorted(set(os.listdir(page)) - kept),
                          ["service-worker.js"])
+        examples = os.listdir(os.path.join(SOURCE_ROOT, "examples"))
+        self.assertEqual(sorted(name for name in kept
+                                if name.startswith("examples/")),
+                         sorted("examples/" + name for name in examples))
         self.open()
         self.assertTrue(self.browser.evaluate(
             "navigator.serviceWorker.ready.then(r => !!r.active)"))
@@ -748,7 +749,7 @@ class StudioPage(StudioFixture):
         os.makedirs(SCREENSHOTS, exist_ok=True)
         with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:
             script = f.read()
-        for label, width, height, mobile in (("desktop", 1280, 860, False),
+        for label, width, height, mobile in (("desktop", 1366, 768, False),
                                              ("phone", 390, 844, True)):
             with self.subTest(label):
                 self.browser.set_viewport(width, height, mobile)

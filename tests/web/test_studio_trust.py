@@ -13,6 +13,7 @@ import zlib
 
 from studio_page import StudioFixture, link_for
 from test_studio import setUpModule  # noqa: F401 (the same skip)
+from testkit.paths import SOURCE_ROOT
 from testkit.scripts import crlf
 
 
@@ -81,15 +82,12 @@ class StudioKeepsEdits(StudioFixture):
         self.assertEqual(self.browser.dialogs, ["confirm"])
 
     def test_an_example_a_file_and_an_import_over_edits_are_undone(self):
-        example = """(() => { const menu = document.getElementById('examples');
-          menu.value = 'siren.ra'; menu.dispatchEvent(new Event('change'));
-          return new Promise(r => setTimeout(r, 500)); })()"""
         with tempfile.TemporaryDirectory() as scratch:
             path = os.path.join(scratch, "opened.ra")
             with open(path, "wb") as f:
                 f.write(crlf("TONE 500 5"))
             for label, action in (
-                    ("example", lambda: self.browser.evaluate(example)),
+                    ("example", lambda: self.open_example("siren.ra")),
                     ("file", lambda: self.open_file(path)),
                     ("import", lambda: self.browser.evaluate(
                         "studio.importMelody(%s, 'a.txt')" % json.dumps(
@@ -150,6 +148,241 @@ class StudioPastes(StudioFixture):
             self.open_file(path)
         self.assertIn("Opening huge.ra would make a script of 9.2 MB", self.notice())
         self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
+
+
+class StudioWarningsInSight(StudioFixture):
+    LONG_LINE = b"TONE 440 10 " + b"x" * 288
+
+    def warned_numbers(self):
+        """The gutter's marked numbers, once a scroll's redraw is done."""
+        return self.browser.evaluate(
+            "new Promise(r => setTimeout(() => requestAnimationFrame(() => r("
+            "Array.from(document.querySelectorAll('#gutter .warned'),"
+            " e => e.textContent))), 100))")
+
+    def f8(self, shift=False):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key="F8",
+                              code="F8", windowsVirtualKeyCode=119,
+                              modifiers=8 if shift else 0)
+        return self.browser.evaluate(
+            "document.getElementById('line-detail').textContent")
+
+    def test_warnings_are_marked_on_their_lines_and_f8_goes_to_each(self):
+        lines = ["TONE 440 10"] * 12
+        lines[2], lines[6] = "tone 440 10", "TONE 65976 10"
+        script = crlf(*lines[:8]) + self.LONG_LINE + b"\r\n" + crlf(*lines[9:])
+        self.open(script)
+        self.assertEqual(self.warned_numbers(), ["3", "7", "9"])
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('next-warning').textContent"),
+            "Next warning (3 lines)")
+        self.browser.evaluate("document.getElementById('script').focus()")
+        seen = [self.f8() for _ in range(4)]
+        self.assertEqual([said.split(":")[0] for said in seen],
+                         ["Line 3", "Line 7", "Line 9", "Line 3"])
+        self.assertIn("Warning lowercase-keyword", seen[0])
+        self.assertTrue(self.f8(shift=True).startswith("Line 9"))
+        self.browser.evaluate("document.getElementById('next-warning').click()")
+        self.assertTrue(self.browser.evaluate(
+            "document.getElementById('line-detail').textContent").startswith("Line 3"))
+        # The long line's detail quotes a short part of it.
+        # (The player reads 255 of its characters: 243 are ignored.)
+        self.assertNotIn("x" * 30, seen[2])
+        self.assertIn('"%s… (243 characters)"' % ("x" * 24), seen[2])
+
+    def test_f8_finds_a_warning_far_down_a_long_script(self):
+        script = siren(30000).replace(b"TONE 625 2\r\n", b"TONE 625\r\n", 1)
+        late = siren(30000)[:-12] + b"tone 600 2\r\n"
+        for label, shown, line in (("one warning", late, 30000),
+                                    ("first of many", script, 2)):
+            with self.subTest(label):
+                self.open()
+                self.browser.evaluate(
+                    "(() => { const checked = studio.checked();"
+                    " studio.setScript(%s, 'long.ra'); return checked; })()"
+                    % json.dumps(list(shown)))
+                self.browser.evaluate("document.getElementById('script').focus()")
+                self.assertTrue(self.f8().startswith("Line %d:" % line))
+                self.assertIn(str(line), self.warned_numbers())
+
+
+class StudioLayout(StudioFixture):
+    def tearDown(self):
+        self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_the_line_playing_and_a_playhead_are_in_view_at_1366_by_768(self):
+        self.browser.set_viewport(1366, 768)
+        with open(os.path.join(SOURCE_ROOT, "examples", "page.ra"), "rb") as f:
+            self.open(f.read())
+        self.browser.evaluate("studio.pictured()")
+        self.browser.evaluate("studio.play()")
+        seen = None
+        for _ in range(40):
+            seen = self.browser.evaluate("""(() => {
+              const inView = (e) => { const r = e.getBoundingClientRect();
+                const top = document.elementFromPoint(r.left + r.width / 2,
+                  r.top + r.height / 2);
+                return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight &&
+                  r.left >= 0 && r.right <= innerWidth && !!top &&
+                  (e.contains(top) || top.contains(e) || e.parentNode.contains(top)); };
+              const row = document.querySelector('#explanation [aria-current]');
+              const heads = Array.from(document.querySelectorAll('.playhead'))
+                .filter(h => !h.hidden && h.offsetParent && inView(h));
+              const words = document.getElementById('playing-line');
+              return {row: !!row && inView(row), playhead: heads.length > 0,
+                      words: words ? words.textContent : ''}; })()""")
+            if seen["row"] and seen["playhead"] and seen["words"]:
+                break
+            time.sleep(0.05)
+        self.wait_stopped("studio.stopNow()")
+        self.assertEqual([seen["row"], seen["playhead"]], [True, True], seen)
+        self.assertRegex(seen["words"], r"^Line \d+: ")
+
+    def test_a_phone_has_a_compact_toolbar_and_the_editor_near_the_top(self):
+        self.browser.set_viewport(390, 844, True)
+        self.open(b"".join(b"TONE %d 5\r\n" % (400 + i) for i in range(300)))
+        page = self.browser.evaluate("""(() => {
+          const shown = Array.from(document.querySelectorAll(
+            '#toolbar button, #toolbar select')).filter(e => e.offsetParent);
+          return {tops: [...new Set(shown.map(e =>
+                    Math.round(e.getBoundingClientRect().top)))],
+                  names: shown.map(e => e.id),
+                  editor: document.getElementById('drop-zone')
+                    .getBoundingClientRect().top}; })()""")
+        self.assertEqual(len(page["tops"]), 1, page)
+        self.assertEqual(page["names"], ["play", "stop", "open", "save", "more"])
+        self.assertLessEqual(page["editor"], 0.3 * 844)
+        # The rarer actions are in the menu; Escape closes it.
+        self.browser.evaluate("document.getElementById('more').click()")
+        menu = self.browser.evaluate("""Array.from(document.querySelectorAll(
+          '#more-actions button, #more-actions select')).filter(e =>
+          e.offsetParent).map(e => e.id)""")
+        self.assertEqual(menu, ["examples", "import", "share", "undo", "length",
+                                "rate", "download"])
+        self.browser.press_key("Escape", "Escape", 27)
+        self.assertEqual(self.browser.evaluate(
+            "[document.activeElement.id, document.getElementById('more')"
+            ".getAttribute('aria-expanded')]"), ["more", "false"])
+
+    def test_on_a_phone_the_explanation_follows_the_editor(self):
+        self.browser.set_viewport(390, 844, True)
+        self.open(b"".join(b"TONE %d 5\r\n" % (400 + i) for i in range(300)))
+        first = self.browser.evaluate("""(() => {
+          const t = document.getElementById('script');
+          t.scrollTop = 100 * parseFloat(getComputedStyle(t).lineHeight);
+          return new Promise(r => setTimeout(() => requestAnimationFrame(() => {
+            const list = document.getElementById('explanation').getBoundingClientRect();
+            const row = Array.from(document.querySelectorAll('#explanation .row'))
+              .find(e => e.getBoundingClientRect().top >= list.top - 1);
+            r(+row.dataset.line); }), 100)); })()""")
+        self.assertIn(first, range(100, 104))
+
+
+class StudioGallery(StudioFixture):
+    def test_the_gallery_opens_each_example_of_the_folder(self):
+        self.open()
+        folder = sorted(os.listdir(os.path.join(SOURCE_ROOT, "examples")))
+        self.browser.evaluate("document.getElementById('examples').click()")
+        shown = self.browser.evaluate("""Array.from(document.querySelectorAll(
+          '#gallery [data-example]'), b => [b.dataset.example,
+          b.querySelector('.example-words').textContent,
+          b.getBoundingClientRect().height > 0])""")
+        self.assertGreaterEqual(len(shown), 10)
+        self.assertEqual(sorted(name for name, _, _ in shown), folder)
+        for name, words, visible in shown:
+            self.assertTrue(visible, name)
+            self.assertGreater(len(words), 10, name)
+        self.browser.evaluate("document.getElementById('gallery').close()")
+        for name in folder:
+            with self.subTest(name), \
+                    open(os.path.join(SOURCE_ROOT, "examples", name), "rb") as f:
+                script = f.read()
+                self.assertNotIn(b"\n", script.replace(b"\r\n", b""))
+                self.open_example(name)
+                self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                                 script)
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('file-name').textContent"), name)
+
+
+class StudioSmallThings(StudioFixture):
+    def test_a_file_unlike_a_tone_script_is_hinted_at_and_kept(self):
+        cases = (("binary.bin", bytes(range(256)) * 8, "NUL bytes"),
+                 ("notes.txt", b"shopping: milk, eggs\r\nbread\r\n",
+                  "no line is a TONE or WAIT"))
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, content, said in cases:
+                with self.subTest(name):
+                    self.open()
+                    path = os.path.join(scratch, name)
+                    with open(path, "wb") as f:
+                        f.write(content)
+                    self.open_file(path)
+                    self.assertIn(name + " does not look like a tone script",
+                                  self.notice())
+                    self.assertIn(said, self.notice())
+                    self.assertEqual(
+                        bytes(self.browser.evaluate("studio.bytes()")), content)
+            # A script says nothing.
+            self.open()
+            path = os.path.join(scratch, "fine.ra")
+            with open(path, "wb") as f:
+                f.write(crlf("TONE 440 5"))
+            self.open_file(path)
+            self.assertEqual(self.notice(), "")
+
+    def test_controls_are_named_without_their_signs(self):
+        self.open(crlf("TONE 65976 25"))
+        tree = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+        names = {node.get("name", {}).get("value") for node in tree
+                 if node.get("role", {}).get("value") == "button"}
+        self.assertTrue({"Play", "Stop", "Open…", "Examples…"} <= names, names)
+        self.assertFalse([name for name in names if name and
+                          any(sign in name for sign in "▶■⚠")], names)
+        texts = " ".join(node.get("name", {}).get("value", "") for node in tree
+                         if node.get("role", {}).get("value") in
+                         ("StaticText", "listitem"))
+        self.assertIn("frequency-wrapped", texts)
+        self.assertNotIn("⚠", texts)
+
+    def test_a_play_started_in_another_tab_stops_this_one(self):
+        self.open(crlf("TONE 440 1000"))
+        self.browser.evaluate("""(() => { window.heard = [];
+          window.otherTab = new BroadcastChannel('tonescript-studio');
+          otherTab.onmessage = (m) => heard.push(m.data.kind); return true; })()""")
+        self.browser.evaluate("studio.play()")
+        time.sleep(0.3)
+        self.assertEqual(self.browser.evaluate("heard"), ["playing"])
+        self.assertTrue(self.browser.evaluate("studio.playing()"))
+        self.wait_stopped("otherTab.postMessage({kind: 'playing'})")
+        self.assertFalse(self.browser.evaluate("studio.playing()"))
+        self.assertIn("another tab", self.browser.evaluate(
+            "document.getElementById('status').textContent"))
+
+
+class StudioModules(StudioFixture):
+    def test_the_page_is_modules_with_one_declared_state(self):
+        self.open()
+        page = self.browser.evaluate("""(async () => {
+          const { state, update } = await import('./studio-state.js');
+          const refused = (change) => { try { change(); return false; }
+            catch (e) { return e instanceof TypeError; } };
+          return {
+            scripts: Array.from(document.scripts, s => [s.type, s.src.split('/').pop()]),
+            globals: ['StudioParts', 'ScriptBytes', 'PackedTexts', 'EditorView',
+                      'ScriptWindow', 'ShareLink', 'app'].filter(name => name in window),
+            written: refused(() => { state.bytes = new Uint8Array(1); }),
+            undeclared: refused(() => update({ windowd: true })),
+            declared: (update({ typed: state.typed }), true),
+            same: state.bytes.length === studio.bytes().length,
+          }; })()""")
+        self.assertEqual(page["scripts"], [["", "opened-as-file.js"],
+                                           ["module", "studio.js"]])
+        self.assertEqual(page["globals"], [])
+        self.assertTrue(page["written"])
+        self.assertTrue(page["undeclared"])
+        self.assertTrue(page["declared"] and page["same"])
 
 
 class StudioShareLinks(StudioFixture):

@@ -17,8 +17,8 @@ const char* const Description =
     "sounds 66,288 Hz, far above hearing (with --legato the note before "
     "goes on).\n"
     "Exit status: 0 written (warnings go to standard error), 1 the output "
-    "could not be written, 2 the input is not a melody read here or the "
-    "command line is wrong.\n"
+    "could not be written (a full disk, a file-size limit), 2 the input is "
+    "not a melody read here or the command line is wrong.\n"
     "A name that starts with - goes after --.";
 
 void DeclareOptions(CLI::App* app, ImportOptions* options) {
@@ -45,6 +45,9 @@ void DeclareOptions(CLI::App* app, ImportOptions* options) {
   app->add_flag("--legato", settings.legato,
                 "Hold the note before a rest through it instead of sounding "
                 "a pitch above hearing");
+  app->add_flag("--verbose", options->verbose,
+                "Tell every warning, not one line for each kind with the "
+                "count and the first places");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ struct ImportOptions {
   std::string input;
   std::string output;
   ImportSettings settings;
+  // Every warning, not one line for each kind.
+  bool verbose = false;
 };
 
 enum class ParseOutcome { Import, Done, UsageError };

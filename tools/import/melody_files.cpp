@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -22,6 +23,12 @@ bool ReadMelodyFile(const std::string& path, std::string* bytes,
   if (descriptor < 0) {
     *error = Reason();
     return false;
+  }
+  // A file's size known, its bytes take no more room than that.
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::size_t>(status.st_size) <= LargestMelodyBytes) {
+    bytes->reserve(static_cast<std::size_t>(status.st_size));
   }
   char buffer[65536];
   ssize_t n = 0;

@@ -1,57 +1,91 @@
 #include "midi_notes.h"
 
+#include <cstdio>
+#include <iterator>
+
+#include "import_warnings.h"
+
 namespace melody {
 
-bool MidiNotes::Header(int format, int division, std::string* why) {
-  timing_ = MidiTiming(static_cast<uint16_t>(division));
-  if (format > 1) {
-    *why = "format " + std::to_string(format) +
-           " (independent sequences) is not read; formats 0 and 1 are";
+bool MidiNotes::StartsAtTick(Problem* problem) {
+  for (const auto& struck : struckNow_) {
+    if (!sink_->Starts(open_.at(struck.second).note, problem)) return false;
+  }
+  struckNow_.clear();
+  return true;
+}
+
+bool MidiNotes::Close(std::map<Sounding, Open>::iterator open,
+                      Problem* problem) {
+  Open closed = open->second;
+  open_.erase(open);
+  if (closed.tick == tick_) {
+    struckNow_.erase(closed.note.id);  // it lasts no time
+    return true;
+  }
+  closed.note.end = timing_->At(tick_);
+  return sink_->Ends(closed.note, problem);
+}
+
+bool MidiNotes::Strike(int track, const MidiEvent& event, Problem* problem) {
+  if (open_.size() >= MostNotesSounding) {
+    char where[64];
+    std::snprintf(where, sizeof where, "track %d, %.3f s", track,
+                  static_cast<double>(timing_->At(tick_)) /
+                      static_cast<double>(timing_->UnitsPerSecond()));
+    problem->where = where;
+    problem->why = "more than " + Counted(MostNotesSounding) +
+                   " notes sound at once; a melody read here has fewer";
     return false;
   }
-  if (!timing_.Valid()) {
-    *why = "the header's time division " + std::to_string(division) +
-           " times nothing (0 ticks, or an unknown SMPTE frame rate)";
-    return false;
+  Open open;
+  open.tick = tick_;
+  open.note.start = timing_->At(tick_);
+  open.note.key = event.key;
+  open.note.track = track;
+  open.note.channel = event.channel + 1;
+  open.note.id = struck_++;
+  Sounding sounding{track, event.channel, event.key};
+  open_.emplace(sounding, open);
+  struckNow_.emplace(open.note.id, sounding);
+  return true;
+}
+
+bool MidiNotes::Event(int track, const MidiEvent& event, Problem* problem) {
+  if (event.tick != tick_) {
+    if (!StartsAtTick(problem)) return false;
+    tick_ = event.tick;
+  }
+  switch (event.kind) {
+    case MidiEvent::NoteOn:
+    case MidiEvent::NoteOff: {
+      auto sounding = open_.find({track, event.channel, event.key});
+      if (sounding != open_.end() && !Close(sounding, problem)) return false;
+      if (event.kind == MidiEvent::NoteOff || event.velocity == 0) return true;
+      return Strike(track, event, problem);
+    }
+    case MidiEvent::Tempo:
+      timing_->Tempo(tick_, event.microseconds);
+      return true;
+    case MidiEvent::EndOfTrack:
+      return TrackEnds(track, problem);
+    default:
+      return true;
+  }
+}
+
+bool MidiNotes::TrackEnds(int track, Problem* problem) {
+  auto open = open_.lower_bound({track, 0, 0});
+  while (open != open_.end() && std::get<0>(open->first) == track) {
+    auto next = std::next(open);
+    if (!Close(open, problem)) return false;
+    open = next;
   }
   return true;
 }
 
-void MidiNotes::NoteOn(long tick, int channel, int key, int velocity) {
-  NoteOff(tick, channel, key);
-  if (velocity == 0) return;
-  open_[{track_, channel, key}] = notes_.size();
-  notes_.push_back({tick, -1, key, track_, channel + 1});
-}
-
-void MidiNotes::NoteOff(long tick, int channel, int key) {
-  auto sounding = open_.find({track_, channel, key});
-  if (sounding == open_.end()) return;
-  notes_[sounding->second].end = tick;
-  open_.erase(sounding);
-}
-
-void MidiNotes::Text(int type, const std::string& text) {
-  const int SequenceOrTrackName = 3;
-  if (type == SequenceOrTrackName && name_.empty()) name_ = text;
-}
-
-void MidiNotes::EndTrack(long tick) {
-  for (const auto& sounding : open_) notes_[sounding.second].end = tick;
-  open_.clear();
-}
-
-void MidiNotes::Finish(Melody* melody) {
-  for (const TickNote& read : notes_) {
-    SourceNote note;
-    note.start = timing_.Seconds(read.start);
-    note.end = timing_.Seconds(read.end);
-    note.key = read.key;
-    note.track = read.track;
-    note.channel = read.channel;
-    if (note.end > note.start) melody->notes.push_back(note);
-  }
-  melody->name = name_;
+bool MidiNotes::Finish(Problem* problem) {
+  return StartsAtTick(problem) && sink_->Finish(NoteSink::NoEnd, problem);
 }
 
 }  // namespace melody

@@ -1,70 +1,72 @@
 #include "midi_timing.h"
 
-#include <algorithm>
+#include <limits>
 
 namespace melody {
 
 namespace {
 
-// A quarter note lasts this long until the first tempo change: 120 beats a
-// minute.
-constexpr long DefaultMicrosecondsPerQuarter = 500000;
+constexpr Time Latest = std::numeric_limits<Time>::max();
 
-double FramesPerSecond(int code) {
+// Frames a second as a fraction: 29.97 is 30,000 / 1,001.
+bool FrameRate(int code, int64_t* frames, int64_t* seconds) {
+  *seconds = 1;
   switch (code) {
     case -24:
-      return 24.0;
+      *frames = 24;
+      return true;
     case -25:
-      return 25.0;
+      *frames = 25;
+      return true;
     case -29:
-      return 30000.0 / 1001.0;
+      *frames = 30000;
+      *seconds = 1001;
+      return true;
     case -30:
-      return 30.0;
+      *frames = 30;
+      return true;
     default:
-      return 0.0;
+      return false;
   }
+}
+
+// a + b * c, held at Latest.
+Time Ahead(Time a, int64_t b, int64_t c) {
+  Time product = 0;
+  Time sum = 0;
+  if (__builtin_mul_overflow(b, c, &product) ||
+      __builtin_add_overflow(a, product, &sum)) {
+    return Latest;
+  }
+  return sum;
 }
 
 }  // namespace
 
 MidiTiming::MidiTiming(uint16_t division) {
   if (division & 0x8000) {
-    int code = static_cast<int8_t>(division >> 8);
-    ticksPerSecondSmpte_ = FramesPerSecond(code) * (division & 0xFF);
+    smpte_ = true;
+    int64_t frames = 0;
+    int64_t seconds = 1;
+    if (FrameRate(static_cast<int8_t>(division >> 8), &frames, &seconds)) {
+      unitsPerSecond_ = frames * (division & 0xFF);
+      unitsPerTick_ = seconds;
+    }
   } else {
-    ticksPerQuarter_ = division;
+    unitsPerSecond_ = static_cast<int64_t>(division) * 1000000;
   }
 }
 
-void MidiTiming::AddTempo(long tick, long microseconds) {
-  if (microseconds > 0) changes_.push_back({tick, microseconds});
+void MidiTiming::Tempo(long tick, long microseconds) {
+  if (smpte_ || microseconds <= 0) return;
+  changeTime_ = At(tick);
+  changeTick_ = tick;
+  microseconds_ = microseconds;
 }
 
-void MidiTiming::Prepare() {
-  // Of changes at the same tick the last one read counts.
-  std::stable_sort(
-      changes_.begin(), changes_.end(),
-      [](const Change& a, const Change& b) { return a.tick < b.tick; });
-  changes_.insert(changes_.begin(), {0, DefaultMicrosecondsPerQuarter});
-  secondsAt_.assign(changes_.size(), 0.0);
-  for (std::size_t i = 1; i < changes_.size(); ++i) {
-    long ticks = changes_[i].tick - changes_[i - 1].tick;
-    secondsAt_[i] = secondsAt_[i - 1] + ticks * 1e-6 *
-                                            changes_[i - 1].microseconds /
-                                            ticksPerQuarter_;
-  }
-  prepared_ = true;
-}
-
-double MidiTiming::Seconds(long tick) {
-  if (Smpte()) return tick / ticksPerSecondSmpte_;
-  if (!prepared_) Prepare();
-  auto after = std::upper_bound(
-      changes_.begin(), changes_.end(), tick,
-      [](long t, const Change& change) { return t < change.tick; });
-  std::size_t i = static_cast<std::size_t>(after - changes_.begin()) - 1;
-  return secondsAt_[i] + (tick - changes_[i].tick) * 1e-6 *
-                             changes_[i].microseconds / ticksPerQuarter_;
+Time MidiTiming::At(long tick) const {
+  if (smpte_) return Ahead(0, tick, unitsPerTick_);
+  return Ahead(changeTime_, tick - changeTick_, microseconds_);
 }
 
 }  // namespace melody

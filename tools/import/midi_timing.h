@@ -1,10 +1,14 @@
-// A MIDI file's clock: ticks to seconds, through the tempo changes of
-// every track (a tempo change in any track sets the tempo for all), or
-// through SMPTE frames, where tempo changes do not count.
+// A MIDI file's clock, read in the order of its ticks: ticks to Time,
+// through the tempo changes of every track (a tempo change in any track
+// sets the tempo for all), or through SMPTE frames, where tempo changes do
+// not count.  Times are exact: a unit is a microsecond's share of a tick
+// (the quarter note's ticks times 1,000,000 to the second), or a tick of
+// SMPTE time (a thousand-and-first of one at 29.97 frames a second).
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "melody.h"
 
 namespace melody {
 
@@ -17,30 +21,27 @@ class MidiTiming {
 
   // False when the division cannot time anything (0 ticks, an unknown
   // frame rate).
-  bool Valid() const {
-    return ticksPerSecondSmpte_ > 0 || ticksPerQuarter_ > 0;
-  }
-  bool Smpte() const { return ticksPerSecondSmpte_ > 0; }
+  bool Valid() const { return unitsPerSecond_ > 0; }
+  bool Smpte() const { return smpte_; }
+  int64_t UnitsPerSecond() const { return unitsPerSecond_; }
 
-  // From `tick` on, a quarter note lasts `microseconds`.  Any order.
-  void AddTempo(long tick, long microseconds);
+  // From `tick` on, a quarter note lasts `microseconds` (none: ignored).
+  // Ticks never go back.
+  void Tempo(long tick, long microseconds);
 
-  // Seconds at `tick`; AddTempo must not be called after the first use.
-  double Seconds(long tick);
+  // The time at `tick`, no earlier than the last tempo change; held at
+  // the largest Time where it would go beyond.
+  Time At(long tick) const;
 
  private:
-  struct Change {
-    long tick;
-    long microseconds;
-  };
-  void Prepare();
-
-  long ticksPerQuarter_ = 0;
-  double ticksPerSecondSmpte_ = 0.0;
-  std::vector<Change> changes_;
-  // Seconds at each change, once prepared.
-  std::vector<double> secondsAt_;
-  bool prepared_ = false;
+  bool smpte_ = false;
+  int64_t unitsPerSecond_ = 0;
+  // SMPTE: units a tick.
+  int64_t unitsPerTick_ = 1;
+  // Ticks a quarter note: the tempo's time at the last change.
+  long changeTick_ = 0;
+  Time changeTime_ = 0;
+  long microseconds_ = 500000;  // 120 beats a minute until a change
 };
 
 }  // namespace melody

@@ -2,20 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace melody {
 namespace {
 
-TEST(MidiTiming, WithoutTempoAQuarterNoteLastsHalfASecond) {
-  MidiTiming timing(480);
-  EXPECT_DOUBLE_EQ(timing.Seconds(480), 0.5);
+double Seconds(const MidiTiming& timing, long tick) {
+  return static_cast<double>(timing.At(tick)) /
+         static_cast<double>(timing.UnitsPerSecond());
 }
 
-TEST(MidiTiming, TempoChangesInAnyOrderCountFromTheirTick) {
+TEST(MidiTiming, WithoutTempoAQuarterNoteLastsHalfASecond) {
   MidiTiming timing(480);
-  timing.AddTempo(960, 1000000);  // 60 beats a minute from beat 3
-  timing.AddTempo(0, 250000);     // 240 beats a minute from the start
-  EXPECT_DOUBLE_EQ(timing.Seconds(960), 0.5);
-  EXPECT_DOUBLE_EQ(timing.Seconds(1440), 1.5);
+  EXPECT_EQ(timing.At(480) * 2, timing.UnitsPerSecond());
+}
+
+TEST(MidiTiming, TempoChangesCountFromTheirTick) {
+  MidiTiming timing(480);
+  timing.Tempo(0, 250000);     // 240 beats a minute from the start
+  timing.Tempo(0, 250000);     // of changes at the same tick the last counts
+  timing.Tempo(960, 1000000);  // 60 beats a minute from beat 3
+  EXPECT_DOUBLE_EQ(Seconds(timing, 960), 0.5);
+  EXPECT_DOUBLE_EQ(Seconds(timing, 1440), 1.5);
+  timing.Tempo(1440, 0);  // no tempo: ignored
+  EXPECT_DOUBLE_EQ(Seconds(timing, 1920), 2.5);
+}
+
+// A quarter note of 625,000 us in 480 ticks: every note of 480 ticks ends
+// on an exact half of 10 ms, exactly.
+TEST(MidiTiming, TimesAreExact) {
+  MidiTiming timing(480);
+  timing.Tempo(0, 625000);
+  for (long quarter = 1; quarter <= 4; ++quarter) {
+    EXPECT_EQ(timing.At(480 * quarter) * 1600,
+              timing.UnitsPerSecond() * 1000 * quarter);
+  }
+  // The same at 29.97 frames a second: 30,000 frames last 1,001 s.
+  MidiTiming smpte(0xE302);  // 2 ticks a frame
+  EXPECT_EQ(smpte.At(60000), smpte.UnitsPerSecond() * 1001);
 }
 
 TEST(MidiTiming, SmpteCountsFramesAndIgnoresTempo) {
@@ -28,10 +52,17 @@ TEST(MidiTiming, SmpteCountsFramesAndIgnoresTempo) {
                {0xE204, 30.0 * 4}};
   for (const Case& c : cases) {
     MidiTiming timing(c.division);
-    timing.AddTempo(0, 1000000);
+    timing.Tempo(0, 1000000);
     ASSERT_TRUE(timing.Smpte()) << c.division;
-    EXPECT_DOUBLE_EQ(timing.Seconds(1000), 1000 / c.ticksPerSecond);
+    EXPECT_DOUBLE_EQ(Seconds(timing, 1000), 1000 / c.ticksPerSecond);
   }
+}
+
+TEST(MidiTiming, ATimeBeyondWhatATimeHoldsIsHeldAtTheLargest) {
+  MidiTiming timing(1);
+  timing.Tempo(0, 0xFFFFFF);
+  EXPECT_EQ(timing.At(std::numeric_limits<long>::max()),
+            std::numeric_limits<Time>::max());
 }
 
 TEST(MidiTiming, DivisionsThatTimeNothingAreInvalid) {

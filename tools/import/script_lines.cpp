@@ -1,181 +1,99 @@
 #include "script_lines.h"
 
-#include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 
 #include "speaker_pitch.h"
 
 namespace melody {
 
-namespace {
-
-// Shorter than one unit of the script, with room for rounding in the
-// seconds computed from ticks.
-constexpr double ShortestSeconds = 0.01 - 1e-9;
-
-bool TooShort(const Segment& segment) {
-  return segment.end - segment.start < ShortestSeconds;
+long UnitsAt(Time time, int64_t unitsPerSecond) {
+  __int128 twice = static_cast<__int128>(time) * 200 + unitsPerSecond;
+  return static_cast<long>(twice / (2 * static_cast<__int128>(unitsPerSecond)));
 }
 
-std::string Milliseconds(const Segment& segment) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f ms",
-                (segment.end - segment.start) * 1000.0);
-  return text;
-}
-
-void Joined(const std::vector<SourceNote>& notes, const Segment& segment,
-            const char* where, std::vector<Warning>* warnings) {
-  warnings->push_back({PlaceOf(notes[segment.note]),
-                       NoteName(segment.key) + " lasts " +
-                           Milliseconds(segment) +
-                           ", less than the script's 10 ms: " + where});
-}
-
-// Adds `segment`, or lengthens the last one when it goes on (the same
-// note heard again after a short one that joined it, a rest after a rest).
-void PushOrExtend(std::vector<Segment>* kept, const Segment& segment) {
-  if (!kept->empty()) {
-    Segment& last = kept->back();
-    bool same =
-        last.rest ? segment.rest : (!segment.rest && last.note == segment.note);
-    if (same) {
-      last.end = segment.end;
-      return;
-    }
-  }
-  kept->push_back(segment);
-}
-
-// Gives the short stretches' time to their neighbours.
-std::vector<Segment> JoinShort(const std::vector<SourceNote>& notes,
-                               std::vector<Segment> voice,
-                               std::vector<Warning>* warnings) {
-  std::vector<Segment> kept;
-  for (std::size_t i = 0; i < voice.size(); ++i) {
-    Segment segment = voice[i];
-    bool noteBefore = !kept.empty() && !kept.back().rest;
-    bool noteAfter = i + 1 < voice.size() && !voice[i + 1].rest;
-    if (!TooShort(segment)) {
-      PushOrExtend(&kept, segment);
-    } else if (segment.rest ? !kept.empty() : noteBefore) {
-      if (!segment.rest)
-        Joined(notes, segment, "joined to the note before", warnings);
-      kept.back().end = segment.end;
-    } else if (i + 1 < voice.size() && (segment.rest || noteAfter)) {
-      if (!segment.rest)
-        Joined(notes, segment, "joined to the note after", warnings);
-      voice[i + 1].start = segment.start;
-    } else {
-      if (!segment.rest) Joined(notes, segment, "left out", warnings);
-      segment.rest = true;
-      PushOrExtend(&kept, segment);
-    }
-  }
-  return kept;
-}
-
-// Notes moved into the speaker's range, told once for each key.
-struct RangeMoves {
-  struct Move {
-    int count = 0;
-    std::string firstPlace;
-  };
-  std::map<int, Move> byKey;
-
-  int KeyFor(const SourceNote& note, int key) {
-    int moved = KeyInRange(key);
-    if (moved != key) {
-      Move& move = byKey[key];
-      if (move.count++ == 0) move.firstPlace = PlaceOf(note);
-    }
-    return moved;
-  }
-  void Tell(std::vector<Warning>* warnings) const;
-};
-
-void RangeMoves::Tell(std::vector<Warning>* warnings) const {
-  for (const auto& [key, move] : byKey) {
-    int moved = KeyInRange(key);
+// Moves a key out of the speaker's range by octaves, and says so.
+int ScriptLines::KeyFor(const Segment& segment) {
+  int key = segment.key;
+  int moved = KeyInRange(key);
+  if (moved == key) return key;
+  warnings_->Add("range " + std::to_string(key), segment.note.start, [&] {
     int octaves = std::abs(moved - key) / 12;
     bool low = moved > key;
-    std::string count = move.count == 1 ? ""
-                                        : " (" + std::to_string(move.count) +
-                                              " notes, the first here)";
-    warnings->push_back(
-        {move.firstPlace, NoteName(key) +
-                              (low ? " is below the 19 Hz the speaker sounds"
-                                   : " is above the 20,000 Hz anyone hears") +
-                              ": played " + std::to_string(octaves) +
-                              (octaves == 1 ? " octave " : " octaves ") +
-                              (low ? "up" : "down") + ", as " +
-                              NoteName(moved) + count});
-  }
+    std::string how = std::string(low ? "below the 19 Hz the speaker sounds"
+                                      : "above the 20,000 Hz anyone hears") +
+                      ": played " + std::to_string(octaves) +
+                      (octaves == 1 ? " octave " : " octaves ") +
+                      (low ? "up" : "down") + ", as " + NoteName(moved);
+    return WarningText{{PlaceOf(segment.note, clock_->unitsPerSecond),
+                        NoteName(key) + " is " + how},
+                       "notes of " + NoteName(key) + ", " + how};
+  });
+  return moved;
+}
+
+void ScriptLines::Emit(const ScriptLine& line) {
+  if (!line.wait && line.frequency != RestFrequency) ++notes_;
+  out_->Take(line);
+}
+
+void ScriptLines::Push(const ScriptLine& line) {
+  if (haveLast_) Emit(last_);
+  last_ = line;
+  haveLast_ = true;
 }
 
 // Adds `units` to the lines: to the last line when it is `line`'s own
 // continuation, WAIT lines beyond what one line holds.
-void AddUnits(std::vector<ScriptLine>* lines, ScriptLine line, int units,
-              bool continuesLast) {
-  if (continuesLast && !lines->empty()) {
-    ScriptLine& last = lines->back();
-    int room = LongestLineUnits - last.units;
-    int taken = units < room ? units : room;
-    last.units += taken;
+void ScriptLines::AddUnits(ScriptLine line, long units, bool continuesLast) {
+  if (continuesLast && haveLast_) {
+    long room = LongestLineUnits - last_.units;
+    long taken = units < room ? units : room;
+    last_.units += static_cast<int>(taken);
     units -= taken;
     line.wait = true;
   }
   while (units > 0) {
-    line.units = units < LongestLineUnits ? units : LongestLineUnits;
+    line.units =
+        static_cast<int>(units < LongestLineUnits ? units : LongestLineUnits);
     units -= line.units;
-    lines->push_back(line);
+    Push(line);
     line.wait = true;
   }
 }
 
-}  // namespace
-
-std::vector<ScriptLine> ScriptLines(const std::vector<SourceNote>& notes,
-                                    std::vector<Segment> voice,
-                                    const ScriptSettings& settings,
-                                    std::vector<Warning>* warnings) {
-  std::vector<ScriptLine> lines;
-  RangeMoves moves;
-  long endUnits = 0;
-  for (const Segment& segment : JoinShort(notes, std::move(voice), warnings)) {
-    long end = std::lround(segment.end * 100.0);
-    int units = static_cast<int>(end - endUnits);
-    if (units <= 0) continue;
-    endUnits = end;
-    ScriptLine line;
-    if (segment.rest && settings.legato) {
-      line.wait = true;
-      AddUnits(&lines, line, units, !lines.empty());
-      continue;
-    }
-    line.frequency = segment.rest
-                         ? RestFrequency
-                         : SpeakerFrequency(EqualTemperedHz(
-                               moves.KeyFor(notes[segment.note], segment.key)));
-    bool restGoesOn = segment.rest && !lines.empty() && !lines.back().wait &&
-                      lines.back().frequency == RestFrequency;
-    AddUnits(&lines, line, units, restGoesOn);
+void ScriptLines::Take(const Segment& segment) {
+  long end = UnitsAt(segment.end, clock_->unitsPerSecond);
+  long units = end - endUnits_;
+  if (units <= 0) return;
+  endUnits_ = end;
+  ScriptLine line;
+  if (segment.rest && settings_.legato) {
+    line.wait = true;
+    AddUnits(line, units, true);
+    return;
   }
-  moves.Tell(warnings);
-  return lines;
+  line.frequency = segment.rest
+                       ? RestFrequency
+                       : SpeakerFrequency(EqualTemperedHz(KeyFor(segment)));
+  bool restGoesOn = segment.rest && haveLast_ && !last_.wait &&
+                    last_.frequency == RestFrequency;
+  AddUnits(line, units, restGoesOn);
 }
 
-std::string ScriptText(const std::vector<ScriptLine>& lines) {
-  std::string text;
-  text.reserve(lines.size() * 16);
-  for (const ScriptLine& line : lines) {
-    text += line.wait ? "WAIT " + std::to_string(line.units)
-                      : "TONE " + std::to_string(line.frequency) + " " +
-                            std::to_string(line.units);
-    text += "\r\n";
-  }
-  return text;
+void ScriptLines::Finish() {
+  if (haveLast_) Emit(last_);
+  haveLast_ = false;
+  out_->Finish();
+}
+
+void ScriptText::Take(const ScriptLine& line) {
+  char text[48];
+  int length = line.wait
+                   ? std::snprintf(text, sizeof text, "WAIT %d\r\n", line.units)
+                   : std::snprintf(text, sizeof text, "TONE %d %d\r\n",
+                                   line.frequency, line.units);
+  out_->Write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 std::string NoteName(int key) {
@@ -185,10 +103,14 @@ std::string NoteName(int key) {
   return text;
 }
 
-std::string PlaceOf(const SourceNote& note) {
-  if (!note.place.empty()) return note.place;
-  char text[48];
-  std::snprintf(text, sizeof text, "track %d, %.3f s", note.track, note.start);
+std::string PlaceOf(const SourceNote& note, int64_t unitsPerSecond) {
+  if (note.line > 0) {
+    return std::to_string(note.line) + ":" + std::to_string(note.column);
+  }
+  char text[64];
+  std::snprintf(
+      text, sizeof text, "track %d, %.3f s", note.track,
+      static_cast<double>(note.start) / static_cast<double>(unitsPerSecond));
   return text;
 }
 

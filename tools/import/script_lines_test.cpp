@@ -2,28 +2,62 @@
 
 #include <gtest/gtest.h>
 
+#include "short_notes.h"
 #include "test_note.h"
+#include "top_voice.h"
 
 namespace melody {
 namespace {
 
+class StringText : public TextSink {
+ public:
+  void Write(std::string_view text) override { written.append(text); }
+  std::string written;
+};
+
+// The script of `notes` through the voice, the short notes' joins and the
+// lines, as the import makes it.
 std::string Script(const std::vector<SourceNote>& notes, bool legato,
-                   std::vector<Warning>* warnings) {
+                   WarningLog* warnings) {
+  MelodyClock clock;
+  StringText text;
+  ScriptText lines(&text);
   ScriptSettings settings;
   settings.legato = legato;
-  return ScriptText(ScriptLines(notes, TopVoice(notes), settings, warnings));
+  ScriptLines script(&clock, settings, warnings, &lines);
+  ShortNotes shortNotes(&clock, warnings, &script);
+  TopVoice voice(&shortNotes);
+  clock.unitsPerSecond = TestUnitsPerSecond;
+  Feed(notes, &voice);
+  return text.written;
 }
 
 std::string Script(const std::vector<SourceNote>& notes, bool legato = false) {
-  std::vector<Warning> warnings;
+  WarningLog warnings;
   return Script(notes, legato, &warnings);
 }
+
+// Every warning, one by one.
+struct EachWarning {
+  std::vector<Warning> told;
+  WarningLog log{[this](const Warning& warning) { told.push_back(warning); }};
+};
 
 TEST(ScriptLines, EachLineEndsAtItsNotesEndRounded) {
   // Three notes of 14 ms: 1, 2 and 1 units, ending at 10, 30 and 40 ms.
   EXPECT_EQ(Script({Note(0, 0.014, 69), Note(0.014, 0.028, 81),
                     Note(0.028, 0.042, 69)}),
             "TONE 440 1\r\nTONE 880 2\r\nTONE 440 1\r\n");
+}
+
+TEST(ScriptLines, ExactHalvesOf10msRoundUp) {
+  // Ends at 62.5, 125, 187.5 and 250 units.
+  EXPECT_EQ(Script({Note(0, 0.625, 69), Note(0.625, 1.25, 81),
+                    Note(1.25, 1.875, 69), Note(1.875, 2.5, 81)}),
+            "TONE 440 63\r\nTONE 880 62\r\nTONE 440 63\r\nTONE 880 62\r\n");
+  EXPECT_EQ(UnitsAt(5, 1000), 1);
+  EXPECT_EQ(UnitsAt(15, 1000), 2);
+  EXPECT_EQ(UnitsAt(14, 1000), 1);
 }
 
 TEST(ScriptLines, RestsSoundAboveHearingOrHoldTheNoteBefore) {
@@ -58,19 +92,20 @@ TEST(ScriptLines, ANoteShorterThan10msJoinsANeighbour) {
        "left out"},
   };
   for (const Case& c : cases) {
-    std::vector<Warning> warnings;
-    EXPECT_EQ(Script(c.notes, false, &warnings), c.script) << c.label;
-    ASSERT_EQ(warnings.size(), 1u) << c.label;
-    EXPECT_NE(warnings[0].text.find(c.warning), std::string::npos)
-        << c.label << ": " << warnings[0].text;
+    EachWarning warnings;
+    EXPECT_EQ(Script(c.notes, false, &warnings.log), c.script) << c.label;
+    ASSERT_EQ(warnings.told.size(), 1u) << c.label;
+    EXPECT_NE(warnings.told[0].text.find(c.warning), std::string::npos)
+        << c.label << ": " << warnings.told[0].text;
   }
 }
 
 TEST(ScriptLines, AShortRestJoinsTheNoteBeforeSilently) {
-  std::vector<Warning> warnings;
-  EXPECT_EQ(Script({Note(0, 0.496, 69), Note(0.5, 1, 81)}, false, &warnings),
-            "TONE 440 50\r\nTONE 880 50\r\n");
-  EXPECT_TRUE(warnings.empty());
+  EachWarning warnings;
+  EXPECT_EQ(
+      Script({Note(0, 0.496, 69), Note(0.5, 1, 81)}, false, &warnings.log),
+      "TONE 440 50\r\nTONE 880 50\r\n");
+  EXPECT_TRUE(warnings.told.empty());
 }
 
 TEST(ScriptLines, ANoteLongerThanALineGoesOnInWaits) {
@@ -78,18 +113,23 @@ TEST(ScriptLines, ANoteLongerThanALineGoesOnInWaits) {
             "TONE 440 6553\r\nWAIT 6553\r\nWAIT 894\r\n");
 }
 
-TEST(ScriptLines, NotesOutOfRangeMoveByOctavesToldOncePerKey) {
-  std::vector<Warning> warnings;
-  EXPECT_EQ(Script({Note(0, 0.5, 12), Note(0.5, 1, 12), Note(1, 1.5, 140)},
+TEST(ScriptLines, NotesOutOfRangeMoveByOctavesSummedUpPerKeyInTimeOrder) {
+  WarningLog warnings;
+  EXPECT_EQ(Script({Note(0, 0.5, 140), Note(0.5, 1, 12), Note(1, 1.5, 12)},
                    false, &warnings),
-            "TONE 33 50\r\nTONE 33 50\r\nTONE 13257 50\r\n");
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].text.find("played 1 octave up, as C1 (32.70 Hz) "
-                                  "(2 notes"),
+            "TONE 13257 50\r\nTONE 33 50\r\nTONE 33 50\r\n");
+  std::vector<Warning> summary = warnings.Summary();
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_NE(summary[0].text.find("is above the 20,000 Hz anyone hears: "
+                                 "played 1 octave down"),
             std::string::npos)
-      << warnings[0].text;
-  EXPECT_NE(warnings[1].text.find("played 1 octave down"), std::string::npos)
-      << warnings[1].text;
+      << summary[0].text;
+  EXPECT_EQ(summary[1].text.find("2 notes of C0 (16.35 Hz), below the 19 Hz "
+                                 "the speaker sounds: played 1 octave up, as "
+                                 "C1 (32.70 Hz) (at track 1, 0.500 s; "
+                                 "track 1, 1.000 s)"),
+            0u)
+      << summary[1].text;
 }
 
 }  // namespace

@@ -1,76 +1,52 @@
 #include "top_voice.h"
 
-#include <algorithm>
-#include <set>
-#include <utility>
-
 namespace melody {
 
-namespace {
-
-struct Edge {
-  double time;
-  bool starts;
-  std::size_t note;
-};
-
-// Ends before starts at the same moment, so that a note struck as another
-// ends follows it without overlap.
-std::vector<Edge> EdgesOf(const std::vector<SourceNote>& notes) {
-  std::vector<Edge> edges;
-  edges.reserve(notes.size() * 2);
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    edges.push_back({notes[i].start, true, i});
-    edges.push_back({notes[i].end, false, i});
+void TopVoice::Extend(const Segment& segment) {
+  if (segment.end <= segment.start) return;
+  if (haveLast_ && last_.rest == segment.rest &&
+      (segment.rest || last_.note.id == segment.note.id)) {
+    last_.end = segment.end;
+    return;
   }
-  std::stable_sort(edges.begin(), edges.end(),
-                   [](const Edge& a, const Edge& b) {
-                     if (a.time != b.time) return a.time < b.time;
-                     return !a.starts && b.starts;
-                   });
-  return edges;
+  if (haveLast_) out_->Take(last_);
+  last_ = segment;
+  haveLast_ = true;
 }
 
-// Adds the stretch from `start` to `end`, joining it to the last one when
-// the same note (or rest) goes on.
-void Extend(std::vector<Segment>* voice, double start, double end, bool rest,
-            int key, std::size_t note) {
-  if (end <= start) return;
-  if (!voice->empty()) {
-    Segment& last = voice->back();
-    if (last.rest == rest && (rest || last.note == note)) {
-      last.end = end;
-      return;
-    }
+void TopVoice::AdvanceTo(Time time) {
+  if (time <= from_) return;
+  Segment segment;
+  segment.start = from_;
+  segment.end = time;
+  if (sounding_.empty()) {
+    segment.rest = true;
+  } else {
+    segment.note = sounding_.rbegin()->second;
+    segment.key = segment.note.key;
   }
-  voice->push_back({start, end, rest, key, note});
+  Extend(segment);
+  from_ = time;
 }
 
-}  // namespace
+bool TopVoice::Starts(const SourceNote& note, Problem*) {
+  AdvanceTo(note.start);
+  sounding_.emplace(std::make_pair(note.key, note.id), note);
+  return true;
+}
 
-std::vector<Segment> TopVoice(const std::vector<SourceNote>& notes) {
-  std::vector<Segment> voice;
-  // Sounding notes ordered by key, then by the order struck.
-  std::set<std::pair<int, std::size_t>> sounding;
-  double from = 0.0;
-  for (const Edge& edge : EdgesOf(notes)) {
-    if (edge.time > from) {
-      if (sounding.empty()) {
-        Extend(&voice, from, edge.time, true, 0, 0);
-      } else {
-        auto top = *sounding.rbegin();
-        Extend(&voice, from, edge.time, false, top.first, top.second);
-      }
-      from = edge.time;
-    }
-    std::pair<int, std::size_t> entry{notes[edge.note].key, edge.note};
-    if (edge.starts) {
-      sounding.insert(entry);
-    } else {
-      sounding.erase(entry);
-    }
-  }
-  return voice;
+bool TopVoice::Ends(const SourceNote& note, Problem*) {
+  AdvanceTo(note.end);
+  sounding_.erase({note.key, note.id});
+  return true;
+}
+
+bool TopVoice::Finish(Time end, Problem*) {
+  if (end != NoEnd) AdvanceTo(end);
+  if (haveLast_) out_->Take(last_);
+  haveLast_ = false;
+  out_->Finish();
+  return true;
 }
 
 }  // namespace melody

@@ -1,6 +1,7 @@
 #include "render_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 
 #include "command_line.h"
@@ -41,11 +42,18 @@ std::string WavLimitAt(uint32_t rate) {
 
 namespace {
 
-// Also refuses "nan" and "inf", which every range check lets through, and
-// a render longer than a WAV file holds, before anything is written.
+// Also refuses "nan" and "inf", which every range check lets through, a
+// length that rounds to no sample at all, and a render longer than a WAV
+// file holds, before anything is written.
 bool SecondsFit(double seconds, uint32_t rate, std::string* message) {
   if (!(seconds > 0.0)) {
     *message = "--seconds: " + Shown(seconds) + " is not above 0";
+  } else if (std::llround(seconds * rate) < 1) {
+    *message = "--seconds: " + Shown(seconds) + " s at " +
+               std::to_string(rate) +
+               " Hz rounds to no sample at all: the shortest render is one "
+               "sample, 1/" +
+               std::to_string(rate) + " s";
   } else if (!(seconds * rate <= static_cast<double>(MaxWavFrames))) {
     *message = "--seconds: " + Shown(seconds) + " s at " +
                std::to_string(rate) +

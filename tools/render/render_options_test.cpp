@@ -42,6 +42,7 @@ TEST(RenderOptions, Refused) {
       {"--seconds", "-1", "s.ra", "out.wav"},
       {"--seconds", "nan", "s.ra", "out.wav"},
       {"--seconds", "inf", "s.ra", "out.wav"},
+      {"--seconds", "1e-9", "s.ra", "out.wav"},
       {"--seconds", "ten", "s.ra", "out.wav"},
       {"--passes", "0", "s.ra", "out.wav"},
       {"--passes", "1.5", "s.ra", "out.wav"},
@@ -84,6 +85,34 @@ TEST(RenderOptions, TheLongestRenderAWavFileHolds) {
         << c.seconds << " s at " << c.rate << " Hz: " << message;
     if (!c.accepted) {
       EXPECT_NE(message.find("2147479552 samples"), std::string::npos)
+          << message;
+    }
+  }
+}
+
+// A length rounds to the nearest sample; one that rounds to none is refused
+// as too short, not rendered as an empty file.
+TEST(RenderOptions, TheShortestRenderIsOneSample) {
+  struct Case {
+    const char* seconds;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"1e-9", false},
+      {"0.00001", false},   // 0.48 of a sample
+      {"0.0000105", true},  // 0.504
+      {"0.0000208334", true},
+  };
+  for (const Case& c : cases) {
+    RenderOptions options;
+    std::string message;
+    ParseOutcome outcome =
+        Parse({"--seconds", c.seconds, "s.ra", "out.wav"}, &options, &message);
+    EXPECT_EQ(outcome == ParseOutcome::Render, c.accepted)
+        << c.seconds << ": " << message;
+    if (!c.accepted) {
+      EXPECT_NE(message.find("s at 48000 Hz rounds to no sample"),
+                std::string::npos)
           << message;
     }
   }

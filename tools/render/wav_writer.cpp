@@ -51,7 +51,8 @@ bool WavWriter::Create(const std::string& path, uint32_t rate,
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   // The descriptor stays open after sf_close: a held render is copied
   // from it.
-  file_ = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
+  blocks_.emplace(descriptor_);
+  file_ = sf_open_virtual(BlockOutput::Calls(), SFM_WRITE, &info, &*blocks_);
   if (file_ == nullptr) {
     *error = "cannot write " + Path() + ": " + sf_strerror(nullptr);
     Discard();
@@ -90,6 +91,7 @@ std::string WavWriter::WriteError() const {
     return "the render is longer than a WAV file can hold (" +
            std::to_string(MaxWavFrames) + " samples)";
   }
+  if (blocks_ && !blocks_->Error().empty()) return blocks_->Error();
   return sf_strerror(file_);
 }
 
@@ -97,6 +99,12 @@ bool WavWriter::Commit(std::string* error) {
   // Closing writes the header with the final length.
   int failure = sf_close(file_);
   file_ = nullptr;
+  // The header, written last, is still held.
+  if (!blocks_->Flush()) {
+    *error = "cannot write " + Path() + ": " + blocks_->Error();
+    Discard();
+    return false;
+  }
   if (failure != SF_ERR_NO_ERROR) {
     *error = "cannot write " + Path() + ": " + sf_error_number(failure);
     Discard();
@@ -145,6 +153,7 @@ void WavWriter::Discard() {
 void WavWriter::Close() {
   if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;
+  blocks_.reset();
 }
 
 }  // namespace render

@@ -10,8 +10,10 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "block_output.h"
 #include "output_file.h"
 #include "render/render_session.h"
 
@@ -59,6 +61,8 @@ class WavWriter : public SampleSink {
   bool holding_ = false;
   int64_t frames_ = 0;
   bool tooLong_ = false;
+  // What libsndfile writes goes through it, in blocks.
+  std::optional<BlockOutput> blocks_;
   SNDFILE* file_ = nullptr;
 };
 

@@ -39,11 +39,6 @@ int64_t CurrentChainStart() {
   return ChainStart(hasDeadline, lastDeadline, MonotonicNanoseconds());
 }
 
-void StartChainAt(int64_t time) {
-  lastDeadline = time;
-  hasDeadline = true;
-}
-
 }  // namespace posix
 
 // Nothing to measure: the system's clock needs no calibration.  The chain

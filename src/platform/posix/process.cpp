@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core_calls.h"
+#include "platform/posix/break_signals.h"
 #include "platform/posix/late_stop.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/speaker_output.h"
@@ -20,22 +21,11 @@
 // another process, SIGPIPE is a break signal like the others.
 //
 // Every signal whose default ends the process is the operating system's
-// break signal (status 255), except the faults, which end it by
-// the signal as before but put the terminal back first.  SIGTSTP, SIGTTIN
-// and SIGTTOU stop the player as a job, SIGCONT takes it up again.  SIGINT,
-// the break key, belongs to the keyboard.
+// break signal (status 255, break_signals.h), except the faults, which end
+// it by the signal as before but put the terminal back first.  SIGTSTP,
+// SIGTTIN and SIGTTOU stop the player as a job, SIGCONT takes it up again.
+// SIGINT, the break key, belongs to the keyboard.
 namespace {
-
-constexpr int SystemBreakSignals[] = {
-    SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2,
-    SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 
 constexpr int FaultSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
                                 SIGILL,  SIGTRAP, SIGSYS};
@@ -45,14 +35,6 @@ constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 void OnSystemBreakSignal(int) { OnSystemBreak(); }
 
 void OnContinue(int) { posix::RefreshKeyMode(); }
-
-// The real-time signals end a process by default too; SIGRTMIN is known
-// only at run time.
-template <typename Visit>
-void ForEachBreakSignal(Visit visit) {
-  for (int number : SystemBreakSignals) visit(number);
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number);
-}
 
 // A break that came after the end's last look at the signals (while the
 // speaker closed, or the report waited for a full pipe) still ends the
@@ -64,17 +46,13 @@ ExitStatus HonourLateBreak(ExitStatus status) {
     PlatformWriteScreen(BreakMark, sizeof BreakMark);
     return BreakExitStatus;
   }
-  bool arrived = false;
-  ForEachBreakSignal(
-      [&](int number) { arrived |= posix::SignalArrived(number); });
-  return arrived ? ExitStatus{BreakExitStatus} : status;
+  return posix::SystemBreakArrived() ? ExitStatus{BreakExitStatus} : status;
 }
 
 }  // namespace
 
 void PlatformInstallProcessHandlers() {
-  ForEachBreakSignal(
-      [](int number) { posix::CatchSignal(number, OnSystemBreakSignal); });
+  posix::CatchSystemBreaks(OnSystemBreakSignal);
   for (int number : FaultSignals) {
     posix::CatchFaultSignal(number, posix::RestoreTerminalNow);
   }
@@ -85,7 +63,7 @@ void PlatformInstallProcessHandlers() {
 }
 
 void PlatformRestoreProcessHandlers() {
-  ForEachBreakSignal([](int number) { posix::ReleaseSignal(number); });
+  posix::ReleaseSystemBreaks();
   for (int number : FaultSignals) posix::ReleaseFaultSignal(number);
   for (int number : StopSignals) posix::ReleaseSignal(number);
   posix::ReleaseSignal(SIGCONT);

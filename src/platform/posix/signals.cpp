@@ -104,10 +104,16 @@ void TakePendingPipe() {
   }
 }
 
-bool Pending(int number) {
-  if (number == SIGPIPE) TakePendingPipe();
-  sigset_t pending;
-  return sigpending(&pending) == 0 && sigismember(&pending, number) == 1;
+// Whether a signal of `numbers` is in `set`.  Each is looked at:
+// sigisemptyset misses the real-time signals (glibc 2.36 reads only the
+// first 32 numbers).
+bool AnyOf(const sigset_t& set, const sigset_t& numbers) {
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&numbers, number) == 1 && sigismember(&set, number) == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // One sigpending at a service point where nothing came: the player passes
@@ -119,9 +125,7 @@ void AcceptPendingSignals() {
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
   if (sigismember(&pending, SIGPIPE) == 1) TakePendingPipe();
-  sigset_t waiting;
-  sigandset(&waiting, &pending, &letIn);
-  if (sigisemptyset(&waiting) == 1) return;
+  if (!AnyOf(pending, letIn)) return;
   sigset_t saved;
   pthread_sigmask(SIG_SETMASK, &sleepMask, &saved);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -180,9 +184,27 @@ void ReleaseSignal(int number) {
 
 bool SignalArrived(int number) {
   if (!Valid(number)) return false;
-  const CaughtSignal& slot = caughtSignals[number];
-  if (!slot.Caught && !slot.Released) return false;
-  return signalled[number] != 0 || Pending(number);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, number);
+  return AnySignalArrived(one);
+}
+
+// A pending SIGPIPE is taken first: it sets its flag when another process
+// sent it, so the flags are read after.
+bool AnySignalArrived(const sigset_t& numbers) {
+  if (sigismember(&numbers, SIGPIPE) == 1) TakePendingPipe();
+  sigset_t pending;
+  if (sigpending(&pending) != 0) sigemptyset(&pending);
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&numbers, number) != 1) continue;
+    const CaughtSignal& slot = caughtSignals[number];
+    if (!slot.Caught && !slot.Released) continue;
+    if (signalled[number] != 0 || sigismember(&pending, number) == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void ServiceSignals() {

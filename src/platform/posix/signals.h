@@ -44,6 +44,9 @@ void ReleaseSignal(int number);
 // flag is set or it waits blocked, also after ReleaseSignal.
 bool SignalArrived(int number);
 
+// The same for any of `numbers`, with one look at the pending signals.
+bool AnySignalArrived(const sigset_t& numbers);
+
 // Lets the caught signals that came while blocked run their handlers, then
 // calls the action of each flag set: the break key (SIGINT) first, so that
 // a system break finds it pending, then the others in the order they were

@@ -1,6 +1,8 @@
 #include "platform/posix/signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -48,6 +50,48 @@ TEST(SignalsTest, SignalIgnoredAtStartStaysIgnored) {
   EXPECT_TRUE(acted.empty());
   EXPECT_FALSE(posix::SignalArrived(SIGPROF));
   signal(SIGPROF, SIG_DFL);
+}
+
+void SentByAnotherProcess() {
+  pid_t child = fork();
+  if (child == 0) {
+    kill(getppid(), SIGPIPE);
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+}
+
+void OwnWriteToAClosedPipe() {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  char byte = 0;
+  EXPECT_EQ(write(ends[1], &byte, 1), -1);
+  close(ends[1]);
+}
+
+// SIGPIPE sent by another process is a break, seen at the first ask; the
+// one the kernel sends for the process's own write is only a failed write.
+TEST(SignalsTest, PipeSignalCountsWhenAnotherProcessSendsIt) {
+  const struct {
+    const char* what;
+    void (*send)();
+    bool counts;
+  } cases[] = {
+      {"sent by another process", SentByAnotherProcess, true},
+      {"own write to a closed pipe", OwnWriteToAClosedPipe, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    acted.clear();
+    posix::CatchSignal(SIGPIPE, Record);
+    c.send();
+    EXPECT_EQ(posix::SignalArrived(SIGPIPE), c.counts);
+    posix::ServiceSignals();
+    EXPECT_EQ(acted, c.counts ? std::vector<int>{SIGPIPE} : std::vector<int>{});
+    EXPECT_FALSE(posix::SignalArrived(SIGPIPE));
+    posix::ReleaseSignal(SIGPIPE);
+  }
 }
 
 }  // namespace

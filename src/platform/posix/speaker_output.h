@@ -1,6 +1,6 @@
-// What the process services need from the sound output.  The player's
-// speaker (audio/speaker_choice.cpp, which picks the PC speaker or the
-// sound card) implements it.
+// What the process services need from the speaker.  Each call goes to the
+// speaker chosen from the table (audio/speaker_table.h) at start-up; before
+// that nothing sounds and the time is as it is.
 #pragma once
 
 #include <stdint.h>

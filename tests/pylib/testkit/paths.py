@@ -23,6 +23,11 @@ def program(name):
     return os.path.join(build_dir(), name)
 
 
+# The programs are built with the sanitizers (TONESCRIPT_SANITIZE): their
+# runtime takes some milliseconds before main, where a program without it
+# is in its signal handlers within one.
+SANITIZED = os.environ.get("TONESCRIPT_SANITIZED") == "1"
+
 PLAYER = program("tonescript")
 RENDER = program("tonescript-render")
 CHECK = program("tonescript-check")

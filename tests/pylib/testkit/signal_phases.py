@@ -186,13 +186,16 @@ class Phase:
     for `leave` to put right."""
 
     def __init__(self, name, enter, stops=False, through_alsa=False,
-                 frozen_at_start=False, kills=False):
+                 frozen_at_start=False, kills=False, soon_after_exec=False):
         self.name = name
         self._enter = enter
         self.stops = stops
         self.through_alsa = through_alsa
         self.frozen_at_start = frozen_at_start
         self.kills = kills
+        # Reached by the time after exec alone, which a sanitized build's
+        # runtime takes up (paths.SANITIZED).
+        self.soon_after_exec = soon_after_exec
 
     def script(self, a_break):
         """Short lines where a stop file must be seen soon or the break
@@ -289,7 +292,7 @@ def _reconnect(player, server):
 
 
 PHASES = [
-    Phase("start-up, 1-6 ms after exec", _start_up),
+    Phase("start-up, 1-6 ms after exec", _start_up, soon_after_exec=True),
     Phase("start-up, server frozen", _wait_for_output,
           frozen_at_start=True),
     Phase("start-up through ALSA, server frozen", _wait_for_output,
@@ -315,6 +318,10 @@ BREAKS = [
     Break("SIGTERM", signal.SIGTERM, True),
     Break("SIGHUP", signal.SIGHUP, True),
     Break("SIGQUIT", signal.SIGQUIT, True),
+    # Breaks too, as every signal whose default ends a process; SIGPIPE
+    # counts when another process sends it.
+    Break("SIGUSR1", signal.SIGUSR1, True),
+    Break("SIGPIPE sent", signal.SIGPIPE, True),
     Break("SIGINT", signal.SIGINT, False),
     Break("Ctrl-C typed", CTRL_C, False),
 ]

@@ -4,7 +4,8 @@
 // typed arrays each record's editor line and wait, the first record of each
 // editor line, and where each line that takes time starts in the pass; and
 // the picture cut in parts, packed too.
-"use strict";
+import { lineStarts } from "./script-bytes.js";
+import * as PackedTexts from "./packed-texts.js";
 
 const Field = "\u001f", Field2 = "\u001d";
 
@@ -17,23 +18,37 @@ function displayLineOf(starts, offset) {
   return low;
 }
 
+// A long line is quoted by its start alone: the row and the detail say
+// how long the rest is instead of repeating it.
+const QuoteCharacters = 24;
+
+function shortened(text) {
+  if (text.length <= QuoteCharacters + 8) return text;
+  return text.slice(0, QuoteCharacters) + "… (" + text.length + " characters)";
+}
+
+function shortQuotes(detail) {
+  return detail.replace(/"([^"]*)"/g, (quote, inner) => '"' + shortened(inner) + '"');
+}
+
 // "7", "TONE 65976 25", "heard at 440.13 Hz", "waits 250 ms", the
 // description, the warnings and their details.
 function recordOf(line) {
   const cut = [line.command, line.first_text, line.second_text]
-    .filter((field) => field !== "").join(" ");
+    .filter((field) => field !== "").map(shortened).join(" ");
   const heard = /heard at [0-9.]+ Hz/.exec(line.description);
   const wait = /waits [0-9]+ ms/.exec(line.description);
   return [line.line, cut || "(empty)", heard ? heard[0] : "",
-    wait ? wait[0] : "", line.description, line.warnings.join(Field2),
-    line.details.join(Field2)].join(Field).replace(/[\r\n]+/g, " ");
+    wait ? wait[0] : "", shortQuotes(line.description), line.warnings.join(Field2),
+    line.details.map(shortQuotes).join(Field2)].join(Field).replace(/[\r\n]+/g, " ");
 }
 
-function compactReport(report, bytes) {
-  const starts = ScriptBytes.lineStarts(bytes);
+export function compactReport(report, bytes) {
+  const starts = lineStarts(bytes);
   const count = report.lines.length;
   const displayLines = new Int32Array(count);
   const waits = new Float64Array(count);
+  const pitches = pitchesOf(report.lines);
   const records = new Array(count);
   report.lines.forEach((line, i) => {
     displayLines[i] = displayLineOf(starts, line.offset);
@@ -41,8 +56,9 @@ function compactReport(report, bytes) {
     records[i] = recordOf(line);
   });
   const parts = pictureParts(report.svg);
-  return { records: PackedTexts.pack(records), displayLines, waits,
+  return { records: PackedTexts.pack(records), displayLines, waits, pitches,
     rowOfLine: rowOfLine(displayLines, starts.length),
+    warnedLines: warnedLinesOf(report.lines, displayLines),
     timeline: timelineOf(waits), summary: report.summary,
     summaryText: report.summary_text, pictureBytes: report.svg.length,
     pictureParts: parts && PackedTexts.pack(parts), error: report.error };
@@ -55,6 +71,31 @@ function rowOfLine(displayLines, lineCount) {
     if (rows[displayLines[i]] < 0) rows[displayLines[i]] = i;
   }
   return rows;
+}
+
+// The pitch heard during each line's wait, 0 for silence: a line that sets
+// none holds the one before, and the pass's first lines the one it ends
+// with, as the player goes on into the next pass.
+function pitchesOf(lines) {
+  const pitches = new Float64Array(lines.length);
+  let pitch = 0;
+  for (let pass = 0; pass < 2; pass++) {
+    lines.forEach((line, i) => {
+      if (line.pitch_hz !== null && line.pitch_hz !== undefined) pitch = line.pitch_hz;
+      pitches[i] = pitch;
+    });
+  }
+  return pitches;
+}
+
+// The editor lines that hold a warning, in order, each once.
+function warnedLinesOf(lines, displayLines) {
+  const warned = [];
+  lines.forEach((line, i) => {
+    const at = displayLines[i];
+    if (line.warnings.length && warned[warned.length - 1] !== at) warned.push(at);
+  });
+  return Int32Array.from(warned);
 }
 
 // Where each line that takes time starts in the pass, and its record: for
@@ -71,8 +112,9 @@ function timelineOf(waits) {
 }
 
 // The buffers handed over rather than copied.
-function transferredOf(report) {
-  return [report.displayLines, report.waits, report.rowOfLine, report.timeline.starts,
+export function transferredOf(report) {
+  return [report.displayLines, report.waits, report.pitches, report.rowOfLine, report.warnedLines,
+    report.timeline.starts,
     report.timeline.rows].map((array) => array.buffer)
     .concat(PackedTexts.buffers(report.records),
       report.pictureParts ? PackedTexts.buffers(report.pictureParts) : []);

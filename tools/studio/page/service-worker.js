@@ -4,21 +4,11 @@
 "use strict";
 
 const CacheName = "tonescript-studio";
-const PageFiles = [
-  "./", "index.html", "studio.css", "manifest.webmanifest", "icon.svg",
-  // The page's script, its parts put together by studio.js.
-  "script-bytes.js", "share-link.js", "packed-texts.js", "editor-view.js", "script-window.js",
-  "studio-workers.js", "script-editing.js", "check-view.js", "picture-view.js",
-  "render-wav.js", "play-control.js", "script-files.js", "script-keeping.js",
-  "studio.js",
-  // The workers, the worklet and the modules.
-  "studio-worker.js", "check-report.js", "player-worklet.js",
-  "tonescript-studio.js", "tonescript-studio.wasm", "tonescript-tone.wasm",
-  "examples/page.ra", "examples/siren.ra", "examples/trill.ra", "examples/alarm.ra",
-];
+// PageFiles: the list the build makes of every file of the page.
+importScripts("page-files.js");
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CacheName).then((cache) => cache.addAll(PageFiles))
+  event.waitUntil(caches.open(CacheName).then((cache) => cache.addAll(self.PageFiles))
     .then(() => self.skipWaiting()));
 });
 

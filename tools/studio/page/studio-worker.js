@@ -4,10 +4,8 @@
 // (player-worklet.js) through a port of its own, so that a long check never
 // holds up the sound.  The page compiles the module once and hands it to
 // both.
-"use strict";
-
-importScripts("tonescript-studio.js", "script-bytes.js", "packed-texts.js",
-  "check-report.js");
+import createStudioModule from "./tonescript-studio.js";
+import { compactReport, transferredOf } from "./check-report.js";
 
 const ScriptPath = "script.ra";
 

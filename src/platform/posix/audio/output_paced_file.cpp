@@ -11,6 +11,7 @@
 
 #include "platform/posix/audio/thread_priority.h"
 #include "platform/posix/monotonic.h"
+#include "platform/posix/script_as_output.h"
 
 namespace posix {
 
@@ -90,6 +91,7 @@ bool PacedFileOutputNamed() { return NamedFile() != nullptr; }
 bool OpenPacedFileOutput(SoundEngine* output, int64_t) {
   const char* name = NamedFile();
   if (name == nullptr) return false;
+  if (RefuseScriptAsOutput(name, "the test output")) return false;
   // Opened again after a failed write, it keeps what it holds.
   int mode = emptied ? O_APPEND : O_TRUNC;
   file = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);

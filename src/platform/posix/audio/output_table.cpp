@@ -38,9 +38,10 @@ const SoundOutput* const TestOnly[] = {&PacedFile};
 
 }  // namespace
 
-SoundOutputList SoundOutputs() {
-  if (PacedFileOutputNamed()) return {TestOnly, 1};
+SoundOutputList CardOutputs() {
   return {Devices, sizeof Devices / sizeof Devices[0]};
 }
+
+SoundOutputList TestOutputs() { return {TestOnly, 1}; }
 
 }  // namespace posix

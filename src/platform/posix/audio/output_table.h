@@ -1,6 +1,7 @@
 // The sound outputs, in the order they are tried: the sound server
 // (PulseAudio or PipeWire's PulseAudio service), then ALSA.  The test
-// output (output_paced_file.h) takes their place when its variable names a
+// output (output_paced_file.h) is a list of its own, which the speaker
+// table (speaker_table.h) puts in their place when its variable names a
 // file.
 #pragma once
 
@@ -15,6 +16,9 @@ struct SoundOutputList {
   std::size_t Count;
 };
 
-SoundOutputList SoundOutputs();
+// The sound server, then ALSA.
+SoundOutputList CardOutputs();
+// The test output alone.
+SoundOutputList TestOutputs();
 
 }  // namespace posix

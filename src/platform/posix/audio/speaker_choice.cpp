@@ -1,82 +1,58 @@
-// The speaker services: the PC speaker where the kernel offers one the user
-// may write, otherwise the sound card (sound_card.h).  Chosen once, at
-// start-up, without a word: either way the player sounds the same script.
-#include "platform/posix/audio/sound_card.h"
-#include "platform/posix/audio/speaker_pcspkr.h"
+// The speaker services, through the speaker the table gives.
+#include "platform/posix/audio/speaker_choice.h"
+
 #include "platform/posix/speaker_output.h"
 #include "platform/speaker.h"
 
+namespace posix {
+
+const Speaker* ChooseSpeaker(SpeakerList list, std::string* tried) {
+  for (size_t index = 0; index < list.Count; ++index) {
+    const Speaker* speaker = list.Speakers[index];
+    if (speaker->Wanted != nullptr && !speaker->Wanted()) continue;
+    if (speaker->Open(tried->empty() ? nullptr : tried->c_str())) {
+      return speaker;
+    }
+    if (!tried->empty()) *tried += ", ";
+    *tried += speaker->Name;
+  }
+  return nullptr;
+}
+
+}  // namespace posix
+
 namespace {
 
-enum class Driver { None, PcSpeaker, SoundCard };
-
-Driver driver = Driver::None;
-posix::PcSpeaker pcSpeaker(-1);
-
-void Set(uint16_t divisor) {
-  switch (driver) {
-    case Driver::PcSpeaker:
-      pcSpeaker.Set(divisor);
-      break;
-    case Driver::SoundCard:
-      posix::SetSoundCard(divisor);
-      break;
-    case Driver::None:
-      break;
-  }
-}
+const posix::Speaker* chosen = &posix::NoSpeaker;
+// The speakers tried before the chosen one, which keeps the names.
+std::string* tried = nullptr;
 
 }  // namespace
 
 void PlatformOpenSpeaker() {
-  int descriptor = posix::OpenPcSpeaker();
-  if (descriptor >= 0) {
-    pcSpeaker = posix::PcSpeaker(descriptor);
-    driver = Driver::PcSpeaker;
-  } else {
-    posix::OpenSoundCard("the PC speaker");
-    driver = Driver::SoundCard;
-  }
+  tried = new std::string();
+  const posix::Speaker* opened = posix::ChooseSpeaker(posix::Speakers(), tried);
+  if (opened != nullptr) chosen = opened;
 }
 
-void PlatformSpeakerOn(uint16_t divisor) { Set(divisor); }
+void PlatformSpeakerOn(uint16_t divisor) { chosen->Set(divisor); }
 
-void PlatformSpeakerOff() { Set(0); }
+void PlatformSpeakerOff() { chosen->Set(0); }
 
 namespace posix {
 
-// The PC speaker goes on sounding after the process ends, as it does on a
-// PC after a break or an error; only the orderly stop silences it, through
-// PlatformSpeakerOff.  A sound card falls silent with the process, after
-// the orderly stop once the last line has played out.
-void CloseSpeakerBeforeExit() {
-  if (driver == Driver::SoundCard) CloseSoundCardBeforeExit();
-}
+void CloseSpeakerBeforeExit() { chosen->CloseBeforeExit(); }
 
-// A stopped process must not leave the PC speaker sounding with nobody to
-// stop it.  A sound card's stream stops with the process's threads.
-void SilenceSpeakerForSuspend() {
-  if (driver == Driver::PcSpeaker) pcSpeaker.Suspend();
-}
+void SilenceSpeakerForSuspend() { chosen->Suspend(); }
 
-int64_t SpeakerTimeMoves(int64_t time) {
-  return driver == Driver::SoundCard ? SoundCardTimeMoves(time) : time;
-}
+void ResumeSpeakerAfterSuspend() { chosen->Resume(); }
 
-int64_t SpeakerLag() {
-  return driver == Driver::SoundCard ? SoundCardLag() : 0;
-}
+int64_t SpeakerTimeMoves(int64_t time) { return chosen->TimeMoves(time); }
 
-void SilenceSpeakerFrom(int64_t time) {
-  if (driver == Driver::SoundCard) SilenceSoundCardFrom(time);
-}
+int64_t SpeakerLag() { return chosen->Lag(); }
 
-void SpeakerBeforeSleep() {
-  if (driver == Driver::SoundCard) SoundCardCaughtUp();
-}
+void SilenceSpeakerFrom(int64_t time) { chosen->SilenceFrom(time); }
 
-void ResumeSpeakerAfterSuspend() {
-  if (driver == Driver::PcSpeaker) pcSpeaker.Resume();
-}
+void SpeakerBeforeSleep() { chosen->BeforeSleep(); }
 
 }  // namespace posix

@@ -1,17 +1,40 @@
 #include "platform/posix/audio/thread_priority.h"
 
-#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/posix/monotonic.h"
 
 namespace posix {
+
+namespace {
+
+// The niceness of the player's thread once it plays on a sound card.
+constexpr int TimingNice = -10;
+
+// With every core busy an ordinary thread woke up to 25 ms late, a niced
+// one up to 5 ms; one run before the machine's ordinary work within a
+// millisecond.  The lead covers what the thread got.
+constexpr int64_t FavouredLateness = 2 * NanosecondsPerMillisecond;
+constexpr int64_t NicedLateness = 6 * NanosecondsPerMillisecond;
+constexpr int64_t OrdinaryLateness = 25 * NanosecondsPerMillisecond;
+
+bool RunBeforeOrdinaryWork(pthread_t thread, bool before) {
+  sched_param parameter = {};
+  parameter.sched_priority = before ? sched_get_priority_min(SCHED_FIFO) : 0;
+  return pthread_setschedparam(thread, before ? SCHED_FIFO : SCHED_OTHER,
+                               &parameter) == 0;
+}
+
+}  // namespace
 
 void FavourAudioThread() {
   static thread_local bool favoured = false;
   if (favoured) return;
   favoured = true;
-  sched_param parameter = {};
-  parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
+  RunBeforeOrdinaryWork(pthread_self(), true);
 }
 
 bool AudioThreadsFavoured() {
@@ -21,13 +44,34 @@ bool AudioThreadsFavoured() {
     return false;
   }
   if (policy == SCHED_FIFO) return true;
-  sched_param parameter = {};
-  parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) != 0) {
-    return false;
-  }
+  if (!RunBeforeOrdinaryWork(pthread_self(), true)) return false;
   pthread_setschedparam(pthread_self(), policy, &before);
   return true;
+}
+
+bool PlayerThreadPriority::RunBeforeOrdinaryWork(bool before) {
+  return posix::RunBeforeOrdinaryWork(thread_, before);
+}
+
+int64_t PlayerThreadPriority::Favour() {
+  thread_ = pthread_self();
+  favoured_ = RunBeforeOrdinaryWork(true);
+  bool niced = setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
+                           TimingNice) == 0;
+  if (favoured_) return FavouredLateness;
+  return niced ? NicedLateness : OrdinaryLateness;
+}
+
+void PlayerThreadPriority::Watch() {
+  if (!favoured_) return;
+  uint64_t sleeps = sleeps_.load();
+  bool slept = sleeps != seen_;
+  seen_ = sleeps;
+  if (!slept && !demoted_) {
+    demoted_ = RunBeforeOrdinaryWork(false);
+  } else if (slept && demoted_) {
+    demoted_ = !RunBeforeOrdinaryWork(true);
+  }
 }
 
 }  // namespace posix

@@ -1,0 +1,204 @@
+#include "platform/windows/audio/sound_card.h"
+
+#include <windows.h>
+// COM, after windows.h.
+#include <objbase.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "live/sound_engine.h"
+#include "live/time_units.h"
+#include "platform/windows/audio/wasapi_output.h"
+#include "platform/windows/break_events.h"
+#include "platform/windows/clock.h"
+#include "platform/windows/standard_error.h"
+#include "synth/square_synth.h"
+
+namespace windows {
+
+namespace {
+
+using live::NanosecondsPerMillisecond;
+using live::NanosecondsPerSecond;
+using live::SoundEngine;
+using live::SteadyNanoseconds;
+using std::chrono::milliseconds;
+
+// How long the first line waits for the device, and how often a lost one
+// is tried again.
+constexpr milliseconds FirstOutputWait{500};
+constexpr unsigned RetryMilliseconds = 300;
+// A stream whose device has not asked for samples for this long has
+// stalled.
+constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
+// The longest the end of the process waits for the sound.
+constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
+// How late the player's thread wakes for a change, at the most, on the
+// high-resolution timer (part of every lead).
+constexpr int64_t PlayerLateness = 2 * NanosecondsPerMillisecond;
+
+SoundEngine* engine = nullptr;
+std::mutex lock;
+std::condition_variable changed;
+bool attempted = false;  // The first attempt to open has ended.
+std::atomic<bool> sounding{false};
+int64_t openedAt = 0;
+bool told = false;
+// Player's thread: the newest pitch, not yet handed to the engine.
+uint16_t pendingDivisor = 0;
+bool pending = false;
+// Player's thread: the sound was silenced ahead of the script; the next
+// line that takes time sounds the script's pitch again.
+bool silencedAhead = false;
+bool scriptBegun = false;
+bool caughtUpTold = false;
+
+bool Works() {
+  int64_t last = engine->LastCallback();
+  return WasapiOutputWorks() &&
+         (last == 0 || SteadyNanoseconds() - last < StallTimeout);
+}
+
+// Once, when nothing has opened within the first wait.  The player goes on
+// timing its script, and the output's thread on trying.
+void TellNothingSounds() {
+  int64_t waited = SteadyNanoseconds() - openedAt;
+  if (told || waited < std::chrono::nanoseconds(FirstOutputWait).count()) {
+    return;
+  }
+  told = true;
+  SayOnStandardError("tonescript: no sound: tried the default audio device\n");
+}
+
+void RunOutput() {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  for (;;) {
+    if (!sounding.load()) {
+      bool opened = OpenWasapiOutput(engine);
+      if (!opened) TellNothingSounds();
+      // The line is for a player that never sounded, not for one whose
+      // device went away for a while.
+      told |= opened;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        sounding.store(opened);
+        attempted = true;
+      }
+      changed.notify_all();
+      if (!opened) Sleep(told ? RetryMilliseconds : 50);
+      continue;
+    }
+    AwaitWasapiChange(RetryMilliseconds);
+    if (Works()) continue;
+    CloseWasapiOutput();
+    sounding.store(false);
+  }
+}
+
+// Player's thread: the newest pitch sounds from `time`.
+void HandOverPitch(int64_t time) {
+  if (silencedAhead) pending = true;
+  silencedAhead = false;
+  if (!pending || engine == nullptr) return;
+  pending = false;
+  engine->Set(time, pendingDivisor);
+}
+
+// Waits up to `until` while `going` holds and no break came.
+template <typename Going>
+bool DrainWhile(Going going, int64_t until) {
+  while (going()) {
+    if (SteadyNanoseconds() > until || BreakKeyCame() || SystemBreakCame()) {
+      return false;
+    }
+    Sleep(1);
+  }
+  return true;
+}
+
+// Waits for the silence to reach the device, then for it to sound whole
+// (the synth's last edge): one buffer more and the device's queue.
+void Drain() {
+  int64_t deadline = SteadyNanoseconds() + LongestDrain;
+  if (!DrainWhile([] { return !engine->Drained() && engine->Streaming(); },
+                  deadline)) {
+    return;
+  }
+  uint64_t callbacks = engine->Callbacks();
+  if (!DrainWhile([&] { return engine->Callbacks() == callbacks; }, deadline)) {
+    return;
+  }
+  int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
+                   NanosecondsPerSecond / SoundEngine::SampleRate;
+  int64_t sounded =
+      std::min(SteadyNanoseconds() + WasapiOutputLatency() + settle, deadline);
+  DrainWhile([&] { return SteadyNanoseconds() < sounded; }, deadline);
+}
+
+}  // namespace
+
+void OpenSoundCard() {
+  openedAt = SteadyNanoseconds();
+  engine = new SoundEngine(WasapiChangeSignal());
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  engine->SetPlayerLateness(PlayerLateness);
+  std::thread(RunOutput).detach();
+  // While the output's thread reaches the device.
+  engine->PrepareSynth();
+  auto until = std::chrono::steady_clock::now() + FirstOutputWait;
+  std::unique_lock<std::mutex> guard(lock);
+  while (!attempted && !BreakKeyCame() && !SystemBreakCame() &&
+         std::chrono::steady_clock::now() < until) {
+    changed.wait_for(guard, milliseconds(5));
+  }
+}
+
+void SetSoundCard(uint16_t divisor) {
+  pendingDivisor = divisor;
+  pending = true;
+}
+
+int64_t SoundCardTimeMoves(int64_t time) {
+  if (!scriptBegun && engine != nullptr) {
+    scriptBegun = true;
+    time = engine->BeginScript(time);
+  }
+  HandOverPitch(time);
+  return time;
+}
+
+int64_t SoundCardLag() {
+  if (!sounding.load()) return 0;
+  return WasapiOutputLag() + PlayerLateness;
+}
+
+// A change that comes after its moment falls on the first sample the
+// device can still take.
+void SilenceSoundCardFrom(int64_t time) {
+  if (engine == nullptr) return;
+  engine->Set(time, 0);
+  silencedAhead = true;
+}
+
+void SoundCardCaughtUp() {
+  if (caughtUpTold || !scriptBegun) return;
+  caughtUpTold = true;
+  engine->CaughtUp();
+}
+
+void CloseSoundCardBeforeExit() {
+  if (engine == nullptr) return;
+  HandOverPitch(CurrentChainStart());
+  bool orderly =
+      engine->Latest() == 0 && engine->Streaming() &&
+      engine->LastCallback() != 0 &&
+      SteadyNanoseconds() - engine->LastCallback() < StallTimeout / 5;
+  if (orderly) Drain();
+}
+
+}  // namespace windows
