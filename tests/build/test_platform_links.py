@@ -25,11 +25,22 @@ PROGRAMS = ("tonescript", "tonescript-render", "tonescript-check",
 STRONG = set("TDRB")
 
 
+def in_nested_build(path):
+    """Whether `path` lies in a build of its own inside the build folder
+    (the Windows cross build), whose programs share the names."""
+    folder = os.path.dirname(path)
+    while os.path.normpath(folder) != os.path.normpath(build_dir()):
+        if os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+            return True
+        folder = os.path.dirname(folder)
+    return False
+
+
 def link_inputs(program):
     """The objects and static libraries on the program's link line."""
-    found = glob.glob(os.path.join(
+    found = [path for path in glob.glob(os.path.join(
         build_dir(), "**", "CMakeFiles", program + ".dir", "link.txt"),
-        recursive=True)
+        recursive=True) if not in_nested_build(path)]
     if len(found) != 1:
         raise AssertionError(
             f"{program}: {len(found)} link lines in {build_dir()} (the test reads "
