@@ -10,10 +10,20 @@ add_subdirectory(src)
 # unpacks anywhere: tonescript.exe, the README and the examples, the texts
 # with CR LF line ends.
 set(crlf_folder ${CMAKE_BINARY_DIR}/crlf)
-file(GLOB example_scripts CONFIGURE_DEPENDS
-  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples/*.ra)
+# The examples' texts (scripts, ringtones) take CR LF; anything else is
+# copied as it is.
+file(GLOB examples CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples/*)
+set(example_texts)
+foreach(example ${examples})
+  if(example MATCHES "\\.(ra|rtttl|txt)$")
+    list(APPEND example_texts ${example})
+  else()
+    install(FILES ${example} DESTINATION examples)
+  endif()
+endforeach()
 set(crlf_texts)
-foreach(text README.md ${example_scripts})
+foreach(text README.md ${example_texts})
   set(copy ${crlf_folder}/${text})
   add_custom_command(OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${text}
