@@ -283,7 +283,12 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
 // rewrite reaches; past the samples written when there is nothing to do.
 int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now + reach_ + ahead);
+  // The reach counts from what the sink has taken: a later sound the
+  // placement kept (KeepPlacement: a sink further from its card) moved the
+  // changes, not that.
+  int64_t kept =
+      std::max<int64_t>(0, placer_.Lead() - (lead_.load() - depth_.load()));
+  int64_t start = placer_.SampleOf(now + reach_ + ahead - kept);
   int64_t time;
   if (!resync) {
     if (!SilencedEvents(*this).PeekTime(&time)) return written;
