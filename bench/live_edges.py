@@ -286,6 +286,11 @@ def report_sox(tp, server, directory, way):
         ["sox"]))
     print_tone_load(tp, server, start(sox_command(60, way), server,
                                       directory, way=way))
+    if way.route == "alsa" and shutil.which("aplay") is not None:
+        print("== aplay, %s" % way.name())
+        print_tone_load(tp, server, start(
+            ["aplay", "-q", "-t", "raw", "-f", "S16_LE", "-r", "48000",
+             "/dev/zero"], server, directory, way=way))
 
 
 def main():

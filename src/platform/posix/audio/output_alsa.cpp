@@ -31,15 +31,19 @@ struct Feeding {
   snd_pcm_uframes_t Buffer;
   int64_t Lead;
 };
-// A feeding thread that runs before the machine's ordinary work keeps a
-// buffer of 20 ms written 5 ms at a time, with every core busy, through
+// Every period the device asks for wakes this thread, the plugin's and,
+// through ALSA's route, the server's: the period is half the buffer, the
+// longest that leaves the device half a buffer when the thread wakes late.
+// With a given buffer a longer period leaves less queued on average, so a
+// stop falls no later.  A feeding thread that runs before the machine's
+// ordinary work keeps a buffer of 20 ms, with every core busy, through
 // ALSA's route into a server: a change sounds about 30 ms after its moment.
-constexpr Feeding Favoured = {SoundEngine::SampleRate / 200,
+constexpr Feeding Favoured = {SoundEngine::SampleRate / 100,
                               SoundEngine::SampleRate / 50,
                               5 * NanosecondsPerMillisecond};
 // An ordinary thread on a busy machine ran such a buffer dry: it keeps
-// 40 ms, written 10 ms at a time (about 50 ms from a change to its sound).
-constexpr Feeding Ordinary = {SoundEngine::SampleRate / 100,
+// 40 ms (about 50 ms from a change to its sound).
+constexpr Feeding Ordinary = {SoundEngine::SampleRate / 50,
                               SoundEngine::SampleRate / 25,
                               10 * NanosecondsPerMillisecond};
 constexpr int64_t FrameNanoseconds =
