@@ -70,10 +70,15 @@ def sites(path):
     found = []
     with open(os.path.join(ROOT, path)) as f:
         lines = f.read().split("\n")
+    in_assert = False  # A static_assert runs on to its semicolon.
     for number, line in enumerate(lines):
         stripped = line.strip()
-        if (stripped.startswith(("#", "//", "static_assert")) or
-                "static_assert" in line):
+        if "static_assert" in line:
+            in_assert = True
+        if in_assert:
+            in_assert = not code_of(line).rstrip().endswith(";")
+            continue
+        if stripped.startswith(("#", "//")):
             continue
         code = code_of(line)
         templates = [m.span() for m in TEMPLATE.finditer(code)]

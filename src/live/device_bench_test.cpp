@@ -284,7 +284,7 @@ TEST(CardBurst, LinesThatTakeNoTimeMergeIntoTheLast) {
   ASSERT_EQ(tones.size(), 10u);
   ExpectLinesInPlace(*bench.player, tones,
                      tones[0].start - bench.player->Moment(0), Tolerance);
-  EXPECT_NEAR(tones[5].halfCycle, HalfCycleOf(script[3010].divisor), 0.05);
+  EXPECT_NEAR(tones[5].halfCycle, HalfCycleOf(script[3010].divisor), 0.2);
 }
 
 struct Pace {

@@ -1,15 +1,16 @@
 // The hand-over of tone changes to the audio callback: the ring, and where
-// the rendered buffers apply each change.
+// the engine's buffers for an output without a depth apply each change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <thread>
 #include <vector>
 
-#include "live/event_placer.h"
+#include "live/sound_engine.h"
 #include "live/speaker_events.h"
-#include "live/speaker_render.h"
 #include "live/time_units.h"
+#include "synth/square_synth.h"
 
 namespace {
 
@@ -55,15 +56,19 @@ TEST(SpeakerEventRing, ChangesAtOneMomentMergeIntoTheLast) {
   EXPECT_FALSE(ring.Take(&event));
 }
 
-// A merge into an event the callback has just taken is pushed anew.
+// A merge into an event the callback has just taken is pushed anew, the
+// first time and once the ring has gone round.
 TEST(SpeakerEventRing, MergeAfterTheTakeIsNotLost) {
   live::SpeakerEventRing<4> ring;
-  ring.Push({1000, 1}, 20);
-  SpeakerEvent event;
-  ASSERT_TRUE(ring.Take(&event));
-  EXPECT_EQ(ring.Push({1005, 2}, 20), PushResult::Pushed);
-  ASSERT_TRUE(ring.Take(&event));
-  EXPECT_EQ(event.Divisor, 2);
+  for (int64_t round = 0; round < 6; ++round) {
+    int64_t time = 1000 * (round + 1);
+    ring.Push({time, 1}, 20);
+    SpeakerEvent event;
+    ASSERT_TRUE(ring.Take(&event));
+    EXPECT_EQ(ring.Push({time + 5, 2}, 20), PushResult::Pushed) << round;
+    ASSERT_TRUE(ring.Take(&event));
+    EXPECT_EQ(event.Divisor, 2);
+  }
 }
 
 TEST(SpeakerEventRing, HandsOverBetweenThreads) {
@@ -88,32 +93,52 @@ TEST(SpeakerEventRing, HandsOverBetweenThreads) {
   producer.join();
 }
 
-// Counts rendered samples and notes the stream sample of each change.
-struct RecordingSynth {
-  struct Change {
-    int64_t sample;
-    uint16_t divisor;
-  };
-  void SetDivisor(uint16_t divisor) { changes.push_back({rendered, divisor}); }
-  void Render(float* out, std::size_t frames) {
-    for (std::size_t index = 0; index < frames; ++index) out[index] = 0.0f;
-    rendered += static_cast<int64_t>(frames);
-  }
-  int64_t rendered = 0;
-  std::vector<Change> changes;
-};
-
 constexpr int64_t Ms = live::NanosecondsPerMillisecond;
-constexpr double Rate = 48000.0;
-constexpr int64_t SamplesPerMs = 48;
+constexpr int64_t SamplesPerMs = live::SoundEngine::SampleRate / 1000;
 constexpr int64_t Lead = 30 * Ms;
 constexpr int64_t LeadSamples = 30 * SamplesPerMs;
 constexpr std::size_t Frames = 240;
+constexpr uint16_t Tone = 2712;  // 440 Hz: a half cycle of 54 samples.
 
-// A player that changes the tone at given times and a device that asks for
-// buffers at given times.
+// Where a tone starts from silence in `samples`: each sample that crosses
+// half the level after a quiet stretch, less `delay`.  A tone's own edges
+// come after a stretch at its full level, and are none.
+std::vector<int64_t> Onsets(const std::vector<float>& samples,
+                            int64_t delay = 0) {
+  constexpr std::size_t QuietFrom = 24, QuietTo = 12;
+  const float half = synth::DefaultAmplitude / 2;
+  std::vector<int64_t> onsets;
+  for (std::size_t index = QuietFrom; index < samples.size(); ++index) {
+    if (std::fabs(samples[index]) < half) continue;
+    if (std::fabs(samples[index - 1]) >= half) continue;
+    bool quiet = true;
+    for (std::size_t before = index - QuietFrom; before < index - QuietTo;
+         ++before) {
+      quiet &= std::fabs(samples[before]) < half / 2;
+    }
+    if (quiet) onsets.push_back(static_cast<int64_t>(index) - delay);
+  }
+  return onsets;
+}
+
+// How far after the sample its tone starts at the onset is seen: the
+// synth's latency, from a synth that starts a tone at sample 100.
+int64_t OnsetDelay() {
+  synth::SquareSynth synth(live::SoundEngine::SampleRate);
+  std::vector<float> samples(400);
+  synth.Render(samples.data(), 100);
+  synth.SetDivisor(Tone);
+  synth.Render(samples.data() + 100, 300);
+  std::vector<int64_t> onsets = Onsets(samples);
+  return onsets.size() == 1 ? onsets[0] - 100 : -1;
+}
+
+// A player that makes changes at given times and a device that asks the
+// engine for buffers at given times; what the engine gave is recorded.
 class SpeakerStream : public ::testing::Test {
  protected:
+  SpeakerStream() { engine_.StartStream(Lead); }
+
   // Changes the tone at `time`; the callback sees it from then on.
   void Change(int64_t time, uint16_t divisor) {
     pending_.push_back({time, divisor});
@@ -122,11 +147,12 @@ class SpeakerStream : public ::testing::Test {
   // The device asks for a buffer at `now`.
   void Callback(int64_t now) {
     while (next_ < pending_.size() && pending_[next_].Time <= now) {
-      ASSERT_EQ(ring_.Push(pending_[next_++]), PushResult::Pushed);
+      engine_.Set(pending_[next_].Time, pending_[next_].Divisor);
+      ++next_;
     }
-    float out[Frames];
-    live::RenderSpeakerBuffer(ring_, placer_, synth_, now, out, Frames);
-    EXPECT_EQ(synth_.rendered, ++buffers_ * static_cast<int64_t>(Frames));
+    std::vector<float> out(Frames);
+    engine_.Render(now, out.data(), Frames);
+    recording_.insert(recording_.end(), out.begin(), out.end());
   }
 
   // Buffers every `period` from `start` until `end`, each asked `jitter`
@@ -138,94 +164,118 @@ class SpeakerStream : public ::testing::Test {
     }
   }
 
-  std::vector<int64_t> ChangeSamples() const {
-    std::vector<int64_t> samples;
-    for (const auto& change : synth_.changes) samples.push_back(change.sample);
-    return samples;
+  // The stream samples at which a tone starts from silence.
+  std::vector<int64_t> ToneStarts() const {
+    return Onsets(recording_, OnsetDelay());
   }
+  int64_t Rendered() const { return static_cast<int64_t>(recording_.size()); }
 
-  live::SpeakerEventRing<64> ring_;
-  live::EventPlacer placer_{Rate, Lead};
-  RecordingSynth synth_;
+  live::SoundEngine engine_;
+  std::vector<float> recording_;
   std::vector<SpeakerEvent> pending_;
   std::size_t next_ = 0;
-  int64_t buffers_ = 0;
 };
+
+TEST(SpeakerStreamFixture, OnsetsAreFoundToTheSample) {
+  ASSERT_GT(OnsetDelay(), 0);
+  synth::SquareSynth synth(live::SoundEngine::SampleRate);
+  std::vector<float> samples(2000);
+  // Tones of 1 ms and of 10 ms, after silences of 1 ms and of 20 ms.
+  const struct {
+    std::size_t start, length;
+  } tones[] = {{100, 48}, {196, 48}, {292, 480}, {1732, 48}};
+  std::vector<int64_t> starts;
+  std::size_t done = 0;
+  for (const auto& tone : tones) {
+    synth.Render(samples.data() + done, tone.start - done);
+    synth.SetDivisor(Tone);
+    synth.Render(samples.data() + tone.start, tone.length);
+    synth.SetDivisor(0);
+    done = tone.start + tone.length;
+    starts.push_back(static_cast<int64_t>(tone.start));
+  }
+  synth.Render(samples.data() + done, samples.size() - done);
+  EXPECT_EQ(Onsets(samples, OnsetDelay()), starts);
+}
 
 // The first buffer is asked for at 1000 ms: its end is the sample due then.
 TEST_F(SpeakerStream, FirstChangeSoundsOneLeadAfterItWasMade) {
-  Change(1000 * Ms, 2712);
+  Change(1000 * Ms, Tone);
   Run(1000 * Ms, 1100 * Ms, 5 * Ms);
-  ASSERT_EQ(synth_.changes.size(), 1u);
-  EXPECT_EQ(synth_.changes[0].sample,
-            static_cast<int64_t>(Frames) + LeadSamples);
-  EXPECT_EQ(synth_.changes[0].divisor, 2712);
+  EXPECT_EQ(ToneStarts(),
+            std::vector<int64_t>{static_cast<int64_t>(Frames) + LeadSamples});
 }
 
-// Every tone lasts its wait to within a millisecond, however the callbacks
-// fall (here: every other one 3 ms late, from the start).
+// Every line lasts its wait to within a millisecond, however the callbacks
+// fall (here: every other one 3 ms late, from the start).  Tones and
+// silences take turns, so that each tone's start is seen.
 TEST_F(SpeakerStream, ChangesKeepTheirSpacingToTheSample) {
   const int64_t waits[] = {50, 1, 1, 3, 200, 7, 1000, 2};
   int64_t time = 2000 * Ms + 123456;  // Between two callbacks.
-  uint16_t divisor = 100;
-  for (int64_t wait : waits) {
-    Change(time, divisor++);
-    time += wait * Ms;
-  }
-  Change(time, 0);
-  Run(2000 * Ms, time + 100 * Ms, 5 * Ms, 3 * Ms);
-  std::vector<int64_t> samples = ChangeSamples();
-  ASSERT_EQ(samples.size(), std::size(waits) + 1);
+  std::vector<int64_t> starts;
   for (std::size_t index = 0; index < std::size(waits); ++index) {
-    EXPECT_NEAR(samples[index + 1] - samples[index],
-                waits[index] * SamplesPerMs, SamplesPerMs)
+    if (index % 2 == 0) starts.push_back(time);
+    Change(time, index % 2 == 0 ? Tone : 0);
+    time += waits[index] * Ms;
+  }
+  Change(time, Tone);
+  starts.push_back(time);
+  Run(2000 * Ms, time + 100 * Ms, 5 * Ms, 3 * Ms);
+  std::vector<int64_t> samples = ToneStarts();
+  ASSERT_EQ(samples.size(), starts.size());
+  for (std::size_t index = 1; index < starts.size(); ++index) {
+    EXPECT_NEAR(samples[index] - samples[index - 1],
+                (starts[index] - starts[index - 1]) * SamplesPerMs / Ms,
+                SamplesPerMs)
         << "tone " << index;
   }
-  EXPECT_EQ(synth_.changes.back().divisor, 0);
 }
 
 TEST_F(SpeakerStream, SeveralChangesWithinOneBuffer) {
   for (int64_t step = 0; step < 4; ++step) {
-    Change(3000 * Ms + step * Ms, static_cast<uint16_t>(1000 + step));
+    Change(3000 * Ms + step * Ms, step % 2 == 0 ? Tone : 0);
   }
   Callback(3004 * Ms);
   Run(3009 * Ms, 3100 * Ms, 5 * Ms);
-  std::vector<int64_t> samples = ChangeSamples();
-  ASSERT_EQ(samples.size(), 4u);
-  for (std::size_t index = 1; index < samples.size(); ++index) {
-    EXPECT_EQ(samples[index] - samples[index - 1], SamplesPerMs);
-  }
+  std::vector<int64_t> samples = ToneStarts();
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[1] - samples[0], 2 * SamplesPerMs);
 }
 
 // After a stall of the device, a change sounds within a lead of the
 // resumed callback instead of seconds later, and the spacing after it holds.
 TEST_F(SpeakerStream, StalledDeviceStartsAfresh) {
-  Change(1000 * Ms, 500);
+  Change(1000 * Ms, Tone);
+  Change(1050 * Ms, 0);
   Run(1000 * Ms, 1100 * Ms, 5 * Ms);
-  Change(4000 * Ms, 600);
-  Change(4020 * Ms, 700);
-  int64_t resumedAt = synth_.rendered;
+  Change(4000 * Ms, Tone);
+  Change(4010 * Ms, 0);
+  Change(4020 * Ms, Tone);
+  int64_t resumedAt = Rendered();
   Run(4000 * Ms, 4100 * Ms, 5 * Ms);
-  std::vector<int64_t> samples = ChangeSamples();
+  std::vector<int64_t> samples = ToneStarts();
   ASSERT_EQ(samples.size(), 3u);
   EXPECT_GE(samples[1], resumedAt);
   EXPECT_LE(samples[1], resumedAt + static_cast<int64_t>(Frames) + LeadSamples);
   EXPECT_EQ(samples[2] - samples[1], 20 * SamplesPerMs);
 }
 
-// A device that takes samples faster than the clock runs out of lead: the
+// A device that takes samples faster than the clock runs out of lead: each
 // late change is still played, in order, never before its buffer.
 TEST_F(SpeakerStream, FastDeviceNeverLosesOrReordersChanges) {
   const int64_t end = 4000 * Ms;
-  uint16_t divisor = 1;
+  std::size_t tones = 0;
   for (int64_t time = 1000 * Ms; time < end; time += 10 * Ms) {
-    Change(time, divisor++);
+    bool tone = (time / (10 * Ms)) % 2 == 0;
+    tones += tone;
+    Change(time, tone ? Tone : 0);
   }
   Run(1000 * Ms, end + 100 * Ms, 4 * Ms);  // 240 samples every 4 ms.
-  ASSERT_EQ(synth_.changes.size(), pending_.size());
-  for (std::size_t index = 1; index < synth_.changes.size(); ++index) {
-    EXPECT_EQ(synth_.changes[index].divisor, static_cast<uint16_t>(index + 1));
-    EXPECT_GE(synth_.changes[index].sample, synth_.changes[index - 1].sample);
+  std::vector<int64_t> samples = ToneStarts();
+  ASSERT_EQ(samples.size(), tones);
+  for (std::size_t index = 1; index < samples.size(); ++index) {
+    EXPECT_GE(samples[index] - samples[index - 1], SamplesPerMs)
+        << "tone " << index;
   }
 }
 

@@ -28,18 +28,4 @@ void RenderSpeakerWindow(Ring& events, EventPlacer& placer, Synth& synth,
   render(done, frames - done);
 }
 
-// `Ring` is a SpeakerEventRing; `Synth` has SetDivisor(uint16_t) and
-// Render(float*, size_t), as synth::SquareSynth.  The next buffer of
-// `frames` samples, asked for at monotonic `now`.
-template <typename Ring, typename Synth>
-void RenderSpeakerBuffer(Ring& events, EventPlacer& placer, Synth& synth,
-                         int64_t now, float* out, std::size_t frames) {
-  placer.BeginBuffer(now, frames);
-  RenderSpeakerWindow(events, placer, synth, frames,
-                      [&](std::size_t offset, std::size_t count) {
-                        synth.Render(out + offset, count);
-                      });
-  placer.EndBuffer();
-}
-
 }  // namespace live

@@ -1,7 +1,8 @@
 """The shared table of cases (tests/e2e/shared_cases.json) against
-tonescript.exe under Wine, on a console: the player's standard streams on
-a pseudo-terminal, whose keys Wine's console gives as key events and whose
-Ctrl-C as the console's control event.  The sound goes to a private
+tonescript.exe under Wine, on a console: the player's standard input is a
+pseudo-terminal, whose keys Wine's console gives as key events and whose
+Ctrl-C as the console's control event; its standard output and error are
+pipes, read whole.  The sound goes to a private
 PulseAudio server's null sink, which Wine's audio driver plays into."""
 
 import os
@@ -11,7 +12,6 @@ import tempfile
 import time
 import unittest
 
-from testkit import pulse as tp
 from testkit import shared_table, terminal, wine
 from testkit.processes import holds_open
 
@@ -19,27 +19,7 @@ TABLE = shared_table.load()
 KEYS = {"escape": b"\x1b", "a": b"a", "break": b"\x03"}
 
 
-class WindowsTableTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        missing = wine.wine_missing()
-        if missing:
-            raise unittest.SkipTest(missing)
-        cls.top = tempfile.mkdtemp(prefix="tonescript-wine-table-")
-        cls.server = tp.PulseServer(cls.top)
-        try:
-            cls.server.start()
-        except tp.ServerUnavailable as reason:
-            shutil.rmtree(cls.top, ignore_errors=True)
-            raise unittest.SkipTest("no PulseAudio server: %s" % reason)
-        cls.prefix = wine.Prefix(cls.top)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.close()
-        cls.server.stop()
-        shutil.rmtree(cls.top, ignore_errors=True)
-
+class WindowsTableTest(wine.WineCase, unittest.TestCase):
     def wait_until(self, p, condition, limit=20):
         end = time.monotonic() + limit
         while time.monotonic() < end and p.poll() is None:
@@ -69,7 +49,7 @@ class WindowsTableTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         shared_table.lay_out(case, self.dir)
         master, slave = terminal.open_terminal()
-        env = dict(self.server.env, **self.prefix.variables())
+        env = self.player_env()
         try:
             p = subprocess.Popen(
                 [self.prefix.launcher, *case["args"]], cwd=self.dir, env=env,
@@ -82,7 +62,7 @@ class WindowsTableTest(unittest.TestCase):
                                           shared_table.script_name(case))
                     self.assertTrue(self.wait_until(
                         p, lambda: holds_open(p.pid, script)),
-                        "the player never opened its script"
+                        "the player never opened its script")
                     self.act(p, master, slave, action)
                 out, err = p.communicate(timeout=30)
             finally:

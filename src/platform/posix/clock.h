@@ -11,9 +11,4 @@ namespace posix {
 // next wait starts and when a tone change takes effect (see wait_chain.h).
 int64_t CurrentChainStart();
 
-// Starts the chain at `time`, up to a few hundred ms in the past: the next
-// wait starts there (a sound card whose stream starts with the first line
-// sets the script that far ahead of its sound).
-void StartChainAt(int64_t time);
-
 }  // namespace posix

@@ -54,3 +54,43 @@ class Prefix:
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=30)
+
+
+class WineCase:
+    """A test case mixin: one Wine prefix for the class, below a folder of
+    its own (self.top), and a private PulseAudio server with a null sink
+    that Wine's audio driver plays into (self.server); skipped where
+    either cannot run."""
+
+    @classmethod
+    def setUpClass(cls):
+        import tempfile
+        import unittest
+
+        from testkit import pulse as tp
+        missing = wine_missing()
+        if missing:
+            raise unittest.SkipTest(missing)
+        cls.top = tempfile.mkdtemp(prefix="tonescript-wine-")
+        cls.server = tp.PulseServer(cls.top)
+        try:
+            cls.server.start()
+        except tp.ServerUnavailable as reason:
+            shutil.rmtree(cls.top, ignore_errors=True)
+            raise unittest.SkipTest("no PulseAudio server: %s" % reason)
+        try:
+            cls.prefix = Prefix(cls.top)
+        except Exception:
+            cls.server.stop()
+            shutil.rmtree(cls.top, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.close()
+        cls.server.stop()
+        shutil.rmtree(cls.top, ignore_errors=True)
+
+    def player_env(self):
+        """The environment a player plays on the server in the prefix."""
+        return dict(self.server.env, **self.prefix.variables())
