@@ -7,6 +7,7 @@ pipewire-pulse in a folder of their own, with the null sink SINK (and
 import os
 import shutil
 import subprocess
+import time
 
 from testkit.processes import stop_process
 from testkit.pulse import RATE, SINK, ServerUnavailable, SoundServer
@@ -110,16 +111,35 @@ class PipeWireServer(SoundServer):
         missing = [p for p in PROGRAMS if shutil.which(p) is None]
         if missing:
             raise ServerUnavailable("not installed: %s" % " ".join(missing))
-        self.start_bus(self.write_config())
-        with open(os.path.join(self.directory, self.log_name), "ab") as log:
-            self.spawn(["pipewire"], log)
-            self.spawn(["wireplumber"], log)
-            self.process = self.spawn(["pipewire-pulse"], log)
-        self.await_answer(self.processes, timeout, "pipewire-pulse")
-        for name in (SINK,) + self.more_sinks:
-            self.pactl("load-module", "module-null-sink", "sink_name=" + name,
-                       "rate=%d" % RATE, "channels=1")
-        self.pactl("set-default-sink", SINK)
+        try:
+            self.start_bus(self.write_config())
+            with open(os.path.join(self.directory, self.log_name),
+                      "ab") as log:
+                self.spawn(["pipewire"], log)
+                self.spawn(["wireplumber"], log)
+                self.process = self.spawn(["pipewire-pulse"], log)
+            self.await_answer(self.processes, timeout, "pipewire-pulse")
+            for name in (SINK,) + self.more_sinks:
+                self.pactl("load-module", "module-null-sink",
+                           "sink_name=" + name, "rate=%d" % RATE,
+                           "channels=1")
+            self.await_sinks(timeout)
+            self.pactl("set-default-sink", SINK)
+        except (OSError, subprocess.SubprocessError):
+            self.stop()
+            raise
+
+    def await_sinks(self, timeout):
+        """Waits until the service lists every null sink: it makes each
+        a moment after it has said the module is loaded."""
+        wanted = {SINK} | set(self.more_sinks)
+        deadline = time.monotonic() + timeout
+        while not wanted <= {line.split("\t")[1] for line in self.pactl(
+                "list", "short", "sinks").splitlines() if "\t" in line}:
+            if time.monotonic() > deadline:
+                self.stop()
+                raise ServerUnavailable("the null sinks never came")
+            time.sleep(0.02)
 
     def pids(self):
         """The processes whose work is the server's: PipeWire, WirePlumber
