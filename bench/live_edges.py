@@ -10,6 +10,12 @@ of them is heard.  Figures are printed, never judged.
 Usage: live_edges.py BUILD_DIR [OTHER_PLAYER ...]   (each player in turn;
 exit 77 when no PulseAudio server can run here)
 
+Each player runs four ways: on the server and through ALSA's `pulse`
+route into it, each with the realtime rights the bench has and without
+them (as most users run it: testkit.rights); sox beside it both ways.
+LIVE_EDGES_WAYS limits them ("server", "alsa", "rights", "ordinary":
+e.g. "server ordinary" runs the server without rights only).
+
 With LIVE_EDGES_SERVER_PIDS set, the figures are taken on the server the
 environment already names (PULSE_SERVER, another kind of server such as
 PipeWire's pulse service) with a null sink named "tst" on it, and the CPU
@@ -29,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "pylib"))
 
 import zero_lines  # noqa: E402
+from testkit import rights  # noqa: E402
 
 TRIALS = 8
 
@@ -64,25 +71,59 @@ def load(pids, seconds):
             for p, (c, w) in zip(pids, before)]
 
 
-def start(command, server, directory, script=None):
+class Way:
+    """How a program is run: through `route` ("server" or "alsa"), with
+    the rights the bench has or not (`ordinary`)."""
+
+    def __init__(self, route, ordinary, server):
+        self.route = route
+        self.ordinary = ordinary
+        self.prefix = rights.without_realtime() if ordinary else []
+        self.variables = server.alsa_route() if route == "alsa" else {}
+
+    def name(self):
+        return "%s, %s" % ("through ALSA's pulse route" if self.route ==
+                           "alsa" else "on the server",
+                           "without realtime rights" if self.ordinary else
+                           "with the bench's rights")
+
+
+def ways(server):
+    asked = os.environ.get("LIVE_EDGES_WAYS", "").split()
+    routes = [r for r in ("server", "alsa") if r in asked] or ["server",
+                                                                "alsa"]
+    if not hasattr(server, "alsa_route"):
+        routes = ["server"]
+    kinds = [k for k in ("rights", "ordinary") if k in asked] or [
+        "rights", "ordinary"]
+    return [Way(route, kind == "ordinary", server) for route in routes
+            for kind in kinds]
+
+
+def start(command, server, directory, script=None, way=None):
     if script is not None:
         with open(os.path.join(directory, "play.ra"), "wb") as f:
             f.write(script)
     env = dict(server.env)
     env.pop("TONESCRIPT_TEST_OUTPUT", None)
+    if way is not None:
+        env.update(way.variables)
+        command = way.prefix + command
     return subprocess.Popen(command, cwd=directory, env=env,
                             stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
 
-def sox_command(seconds):
+def sox_command(seconds, way):
     from testkit import pulse as tp
-    return ["sox", "-q", "-n", "-t", "pulseaudio", tp.SINK, "synth",
-            str(seconds), "square", "440", "vol", "0.25"]
+    device = ["-t", "alsa", "default"] if way.route == "alsa" else [
+        "-t", "pulseaudio", tp.SINK]
+    return ["sox", "-q", "-n"] + device + ["synth", str(seconds), "square",
+                                           "440", "vol", "0.25"]
 
 
-def first_sound(tp, server, directory, command, runs=9):
+def first_sound(tp, server, directory, command, way, runs=9):
     """Median ms from the start of `command` to the first sound heard."""
     firsts = []
     for _ in range(runs):
@@ -90,7 +131,7 @@ def first_sound(tp, server, directory, command, runs=9):
         recording.start()
         time.sleep(0.2)
         began = time.monotonic()
-        process = start(command, server, directory)
+        process = start(command, server, directory, way=way)
         time.sleep(0.5)
         tp.stop_process(process)
         samples, origin = recording.stop()
@@ -111,7 +152,7 @@ def process_start(command, runs=20):
     return statistics.median(times)
 
 
-def burst(tp, server, directory, player):
+def burst(tp, server, directory, player, way):
     """(µs per line as heard, µs per line as the script is read, ms the
     burst's pitches are heard per pass) for passes of 100,000 lines that
     take no time and two 10 ms lines.  The heard passes are told apart by
@@ -127,7 +168,9 @@ def burst(tp, server, directory, player):
 
     samples, _, _ = tp.play_and_record(directory, server, tp.crlf(*lines), 1,
                                        on_started=time_passes,
-                                       program=player)
+                                       program=player,
+                                       variables=way.variables,
+                                       prefix=way.prefix)
     segments = tp.ToneAnalysis(samples).segments
     starts = [s.start for s in segments
               if abs(s.hz / tp.heard_hz(1000) - 1) < 0.01]
@@ -155,13 +198,16 @@ def figures_of(extras, line_ms):
             whole if line_ms > 20 else None)
 
 
-def stop_extras(tp, server, directory, player):
+def stop_extras(tp, server, directory, player, way):
     """Extras beyond a PC's boundary by (line ms, by ESC, aimed)."""
     from testkit import stop_timing
 
     def extras(line_ms, by_key, aims):
         return [stop_timing.stop_extra(server, directory, line_ms, by_key,
-                                       player, aim=aim)[0] for aim in aims]
+                                       player, aim=aim,
+                                       variables=way.variables,
+                                       prefix=way.prefix)[0]
+                for aim in aims]
 
     figures = {}
     for line_ms in (10, 300):
@@ -205,10 +251,10 @@ def print_tone_load(tp, server, process):
                                wakes, server_wakes))
 
 
-def report(name, tp, server, directory, player):
-    print("== %s" % name)
+def report(name, tp, server, directory, player, way):
+    print("== %s, %s" % (name, way.name()), flush=True)
     for (line_ms, by_key, aimed), (median, worst, whole) in stop_extras(
-            tp, server, directory, player).items():
+            tp, server, directory, player, way).items():
         trials = len(AIMED_MS) if aimed else TRIALS
         more = "" if whole is None else "; a whole line more in %d of %d" % (
             whole, trials)
@@ -218,26 +264,28 @@ def report(name, tp, server, directory, player):
                  " aimed just before one" if aimed else "", median, worst,
                  more))
     print("  first sound: median %.1f ms" % first_sound(
-        tp, server, directory, [player, "play.ra"]))
+        tp, server, directory, [player, "play.ra"], way))
     print("  process start (--version): median %.1f ms" % process_start(
         [player]))
     print_tone_load(tp, server, start([player, "play.ra"], server, directory,
-                                      tp.crlf("TONE 440 6000")))
-    per_line, read, heard = burst(tp, server, directory, player)
+                                      tp.crlf("TONE 440 6000"), way))
+    per_line, read, heard = burst(tp, server, directory, player, way)
     print("  zero-time lines: %.2f µs a line heard, %.2f µs read; a burst's "
-          "pitches heard %.0f ms a pass" % (per_line, read, heard))
+          "pitches heard %.0f ms a pass" % (per_line, read, heard),
+          flush=True)
 
 
-def report_sox(tp, server, directory):
+def report_sox(tp, server, directory, way):
     if shutil.which("sox") is None:
         print("== sox: not installed")
         return
-    print("== sox")
+    print("== sox, %s" % way.name())
     print("  first sound: median %.1f ms" % first_sound(
-        tp, server, directory, sox_command(1)))
+        tp, server, directory, sox_command(1, way), way))
     print("  process start (--version): median %.1f ms" % process_start(
         ["sox"]))
-    print_tone_load(tp, server, start(sox_command(60), server, directory))
+    print_tone_load(tp, server, start(sox_command(60, way), server,
+                                      directory, way=way))
 
 
 def main():
@@ -254,9 +302,10 @@ def main():
     else:
         server, directory = tp.benchmark_server("live-edges-")
     try:
-        for player in players:
-            report(player, tp, server, directory, player)
-        report_sox(tp, server, directory)
+        for way in ways(server):
+            for player in players:
+                report(player, tp, server, directory, player, way)
+            report_sox(tp, server, directory, way)
     finally:
         server.stop()
         shutil.rmtree(directory, ignore_errors=True)

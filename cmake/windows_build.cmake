@@ -5,3 +5,30 @@ set(TONESCRIPT_BENCH OFF)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_subdirectory(src)
+
+# `cmake --build build-windows --target package`: the zip a Windows user
+# unpacks anywhere: tonescript.exe, the README and the examples, the texts
+# with CR LF line ends.
+set(crlf_folder ${CMAKE_BINARY_DIR}/crlf)
+file(GLOB example_scripts CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples/*.ra)
+set(crlf_texts)
+foreach(text README.md ${example_scripts})
+  set(copy ${crlf_folder}/${text})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${text}
+            -DOUTPUT=${copy} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${text} ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    VERBATIM)
+  list(APPEND crlf_texts ${copy})
+endforeach()
+add_custom_target(crlf_texts ALL DEPENDS ${crlf_texts})
+install(FILES ${crlf_folder}/README.md DESTINATION .)
+install(DIRECTORY ${crlf_folder}/examples/ DESTINATION examples)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tonescript)
+set(CPACK_PACKAGE_VENDOR "tonescript")
+set(CPACK_PACKAGE_FILE_NAME tonescript-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -2,8 +2,9 @@
 # installed: build/windows/tonescript.exe, cross-built by a build of its own
 # (cmake/windows-x86_64.cmake) at every build, so that ctest runs it under
 # Wine (tests/windows) from the README's test command.
+# The sanitizer and fuzz builds are of the Linux programs alone.
 option(TONESCRIPT_WINDOWS "Build tonescript.exe and test it under Wine" ON)
-if(NOT TONESCRIPT_WINDOWS)
+if(NOT TONESCRIPT_WINDOWS OR TONESCRIPT_SANITIZE)
   return()
 endif()
 find_program(TONESCRIPT_MINGW_CXX x86_64-w64-mingw32-g++-posix)

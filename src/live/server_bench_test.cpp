@@ -117,18 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The script's first line sounds from the server's first sample.
 TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
-  Bench bench;
-  SimServer server(&bench.engine, &bench.signal, ServerWith(0.0), bench.now);
-  bench.Play(Script(6), bench.now + 2 * Ms);
-  bench.Run(bench.player->End() + 300 * Ms, server);
-  Recording recording;
-  server.AddTo(&recording);
-  std::vector<Tone> tones = recording.Tones();
-  ASSERT_EQ(tones.size(), 3u);
-  double first = tones[0].start - server.SoundTimeOf(0);
-  EXPECT_GE(first, 0.0);
-  EXPECT_LT(first, 0.7 * Ms) << "the first edge's rise";
-  EXPECT_NEAR(tones[0].Length(), 60.0 * Ms, 0.3 * Ms);
+  // Lines of 10 ms from the start: the first write carries the changes
+  // the player ran through before it, and the rewrites after it start
+  // from the synth as that write left it.
+  for (const std::vector<Line>& script :
+       {Script(6), Alternating(40, {10, 10, 10, 20})}) {
+    Bench bench;
+    SimServer server(&bench.engine, &bench.signal, ServerWith(0.0), bench.now);
+    bench.Play(script, bench.now + 2 * Ms);
+    bench.Run(bench.player->End() + 300 * Ms, server);
+    Heard heard = Hear({&server});
+    ASSERT_EQ(heard.tones.size(), script.size() / 2);
+    double first = heard.tones[0].start - server.SoundTimeOf(0);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 0.7 * Ms) << "the first edge's rise";
+    EXPECT_NEAR(heard.tones[0].Length(), script[0].length, 0.3 * Ms);
+    ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
+                       0.3 * Ms);
+    ExpectSeamless(heard);
+  }
 }
 
 // The orderly stop: the silence sounds a lead after its moment, and the
@@ -174,6 +181,9 @@ struct Disturbance {
   int64_t move = 0;     // The stream moves to a sink this much later.
   int64_t freeze = 0;   // The server stops for this long.
   int64_t restart = 0;  // The server goes, and comes back after this.
+  // The stream moves to a sink that renders this much further ahead of
+  // its card (a wireless one): what it takes sounds that much later.
+  int64_t ahead = 0;
 };
 
 class ServerDisturbanceTest : public ::testing::TestWithParam<Disturbance> {};
@@ -191,17 +201,25 @@ TEST_P(ServerDisturbanceTest, SoundComesBackInPlace) {
   server.emplace(&bench.engine, &bench.signal, setup, bench.now);
   if (disturbance.move != 0) server->MoveAt(At, disturbance.move);
   if (disturbance.freeze != 0) server->FreezeAt(At, disturbance.freeze);
+  if (disturbance.ahead != 0) {
+    server->RenderAheadAt(At, setup.sinkAhead + disturbance.ahead);
+  }
   bench.Play(Script(80), bench.now + 2 * Ms);
   int64_t end = bench.player->End() + 300 * Ms;
   // The sink renders ahead of the sound.  A frozen server plays what it
   // had queued when it moves again, until the engine's rewrite (its lead)
   // brings the sound to the script's current place.
   double heardAt = static_cast<double>(At + setup.sinkAhead);
-  Gap gap{heardAt, heardAt + static_cast<double>(
-                                 std::max<int64_t>(disturbance.move, 0))};
+  Gap gap{heardAt,
+          heardAt + static_cast<double>(std::max<int64_t>(disturbance.move, 0) +
+                                        disturbance.ahead)};
   if (disturbance.freeze > 0) {
     gap.to += static_cast<double>(disturbance.freeze + setup.lead);
   }
+  // Until the server's first write after a move the engine knows the new
+  // sink's latency, not yet where its sound is: the changes of that while
+  // land up to a line off.
+  if (disturbance.ahead > 0) gap.settling = 100 * Ms;
   if (disturbance.restart > 0) {
     bench.Run(At, *server);
     server->Close(At);
@@ -224,7 +242,7 @@ TEST_P(ServerDisturbanceTest, SoundComesBackInPlace) {
   // A move keeps the distances of the lines across it (the sound comes
   // that much later, or earlier); otherwise the sound is back to the
   // stream's lead.
-  double moved = static_cast<double>(disturbance.move);
+  double moved = static_cast<double>(disturbance.move + disturbance.ahead);
   EXPECT_NEAR(after - before, moved, 1.0 * Ms);
   gap.shift = after - before;
   ExpectLinesInPlace(*bench.player, heard.tones, before, 1.0 * Ms, gap);
@@ -234,6 +252,9 @@ TEST_P(ServerDisturbanceTest, SoundComesBackInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerDisturbanceTest,
     ::testing::Values(Disturbance{"MovedLater", 25 * Ms},
+                      Disturbance{"MovedFarLater", 150 * Ms},
+                      Disturbance{"MovedToASinkFurtherAhead", 0, 0, 0,
+                                  150 * Ms},
                       Disturbance{"MovedEarlier", -4 * Ms},
                       Disturbance{"Frozen", 0, 300 * Ms},
                       Disturbance{"FrozenLong", 0, 900 * Ms},

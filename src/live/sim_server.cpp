@@ -46,9 +46,18 @@ void SimServer::Close(int64_t at) {
   closed_ = at;
 }
 
+double SimServer::RenderedAhead(int64_t sample) const {
+  return static_cast<double>(sample >= aheadFrom_ ? ahead_ : setup_.sinkAhead);
+}
+
+int64_t SimServer::SaidAhead() const {
+  bool changed = aheadFrom_ != std::numeric_limits<int64_t>::max();
+  int64_t ahead = changed ? ahead_ : setup_.sinkAhead;
+  return std::max(setup_.sinkAhead, setup_.saysSinkLatency ? ahead : 0);
+}
+
 double SimServer::SoundTimeOf(int64_t sample) const {
-  return clock_->TimeOf(static_cast<double>(sample)) +
-         static_cast<double>(setup_.sinkAhead);
+  return clock_->TimeOf(static_cast<double>(sample)) + RenderedAhead(sample);
 }
 
 int64_t SimServer::NextEvent() {
@@ -57,8 +66,9 @@ int64_t SimServer::NextEvent() {
     wakeAt_ = signal_->RaisedAt() + static_cast<int64_t>(wakeJitter_.Next());
   }
   int64_t next = std::min(requestAt_, wakeAt_);
-  if (move_) next = std::min(next, move_->at);
-  if (freeze_) next = std::min(next, freeze_->at);
+  for (const std::optional<Event>* event : {&move_, &freeze_, &renderAhead_}) {
+    if (*event) next = std::min(next, (**event).at);
+  }
   return next == Never ? Never : FrozenUntil(next);
 }
 
@@ -95,10 +105,20 @@ void SimServer::Disturb(int64_t now) {
     frozen_ = freeze_;
     freeze_.reset();
   }
+  if (renderAhead_ && renderAhead_->at <= now) {
+    ahead_ = renderAhead_->amount;
+    aheadFrom_ = TakenBy(static_cast<double>(renderAhead_->at));
+    renderAhead_.reset();
+    engine_->StreamMoved();
+  }
 }
 
 void SimServer::Step(int64_t now) {
-  if ((move_ && move_->at <= now) || (freeze_ && freeze_->at <= now)) {
+  bool disturbed = false;
+  for (const std::optional<Event>* event : {&move_, &freeze_, &renderAhead_}) {
+    disturbed |= *event && (**event).at <= now;
+  }
+  if (disturbed) {
     Disturb(now);
     if (clock_) requestAt_ = static_cast<int64_t>(NextRequest());
     return;
@@ -132,10 +152,9 @@ void SimServer::Write(int64_t now, std::size_t frames) {
     return;
   }
   engine_->TakeChangeSignal();
-  int64_t delay = setup_.sinkAhead;
+  int64_t delay = SaidAhead();
   if (clock_) {
-    double sounds = clock_->TimeOf(static_cast<double>(samples_.size())) +
-                    static_cast<double>(setup_.sinkAhead);
+    double sounds = SoundTimeOf(static_cast<int64_t>(samples_.size()));
     delay =
         std::max(delay, static_cast<int64_t>(sounds - static_cast<double>(now) +
                                              latencyJitter_.Next()));
@@ -152,9 +171,8 @@ void SimServer::Write(int64_t now, std::size_t frames) {
 }
 
 void SimServer::WriteRewrite(int64_t now) {
-  int64_t said = setup_.saysSinkLatency ? setup_.sinkAhead : 0;
-  std::size_t frames = engine_->Rewrite(now, buffer_.data(), buffer_.size(),
-                                        std::max(setup_.sinkAhead, said));
+  std::size_t frames =
+      engine_->Rewrite(now, buffer_.data(), buffer_.size(), SaidAhead());
   if (frames == 0) return;
   longestRewrite_ = std::max(longestRewrite_, frames);
   // The server takes the write up a little later; what its sink has

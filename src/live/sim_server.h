@@ -75,6 +75,10 @@ class SimServer {
   // `length` ns.  At most one of each.
   void MoveAt(int64_t at, int64_t later) { move_ = {at, later}; }
   void FreezeAt(int64_t at, int64_t length) { freeze_ = {at, length}; }
+  // From `at` on the stream plays on a sink that renders `ahead` ns ahead
+  // of its card (one with more buffering): what it takes from then on
+  // sounds that much later.  The server tells it as a move.
+  void RenderAheadAt(int64_t at, int64_t ahead) { renderAhead_ = {at, ahead}; }
 
   // The output closes the stream at `at` (the server went away): what the
   // sink had not played is never heard.
@@ -119,7 +123,16 @@ class SimServer {
   int64_t requestAt_ = Never;
   int64_t wakeAt_ = Never;  // For a change.
   int64_t closed_ = Never;
-  std::optional<Event> move_, freeze_, frozen_;
+  // How far ahead of the sound its sink renders the samples from
+  // `aheadFrom_` on.
+  double RenderedAhead(int64_t sample) const;
+  // What the client takes for it: the server's word, never less than its
+  // own figure.
+  int64_t SaidAhead() const;
+
+  std::optional<Event> move_, freeze_, frozen_, renderAhead_;
+  int64_t ahead_ = 0;
+  int64_t aheadFrom_ = std::numeric_limits<int64_t>::max();
   std::size_t lateRewrites_ = 0;
   std::size_t underruns_ = 0;
   std::size_t longestRewrite_ = 0;

@@ -31,6 +31,53 @@ void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
 }  // namespace
 
+// The ring as the callback takes it with a silence asked for: the changes
+// pushed before the ask at or after its time are dropped, and the silence
+// comes at its time, after the earlier ones.
+class SoundEngine::SilencedEvents {
+ public:
+  explicit SilencedEvents(SoundEngine& engine)
+      : ring_(engine.events_),
+        pending_(engine.silencePending_),
+        silence_(engine.silence_) {}
+
+  bool PeekTime(int64_t* time) {
+    DropOverridden();
+    if (pending_.load() && !EarlierFirst(time)) {
+      *time = silence_.From;
+      return true;
+    }
+    return ring_.PeekTime(time);
+  }
+
+  uint16_t Pop() {
+    int64_t time;
+    if (pending_.load() && !EarlierFirst(&time)) {
+      pending_.store(false);
+      return 0;
+    }
+    return ring_.Pop();
+  }
+
+ private:
+  bool BeforeTheAsk() const { return ring_.TakenCount() < silence_.Before; }
+
+  bool EarlierFirst(int64_t* time) const {
+    return ring_.PeekTime(time) && BeforeTheAsk() && *time < silence_.From;
+  }
+
+  void DropOverridden() {
+    int64_t time;
+    while (ring_.PeekTime(&time) && BeforeTheAsk() && time >= silence_.From) {
+      ring_.Pop();
+    }
+  }
+
+  SpeakerEventRing<RingCapacity>& ring_;
+  std::atomic<bool>& pending_;
+  const Silence& silence_;
+};
+
 SoundEngine::SoundEngine(ChangeSignal* changes)
     : placer_(SampleRate, 0), changes_(changes) {}
 
@@ -51,6 +98,25 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
   }
   // One signal until the output takes it: a wake-up per change at most.
   if (depth_.load() > 0) Signal();
+}
+
+void SoundEngine::SilenceFrom(int64_t time) {
+  latest_.store(0);
+  if (!streaming_.load()) return;
+  {
+    std::lock_guard<std::mutex> guard(silenceLock_);
+    asked_ = {time, events_.PushedCount()};
+    silenceAsked_.store(true);
+  }
+  if (depth_.load() > 0) Signal();
+}
+
+void SoundEngine::TakeSilence() {
+  if (!silenceAsked_.load()) return;
+  std::lock_guard<std::mutex> guard(silenceLock_);
+  silence_ = asked_;
+  silenceAsked_.store(false);
+  silencePending_.store(true);
 }
 
 void SoundEngine::Signal() {
@@ -81,6 +147,10 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
   awaitsScript_.store(false);
   streaming_.store(true);
   resync_.store(false);
+  {
+    std::lock_guard<std::mutex> guard(silenceLock_);
+    silenceAsked_.store(false);
+  }
   DropQueued();
   history_.Clear();
   placer_.Restart(lead - depth, calm);
@@ -128,6 +198,7 @@ void SoundEngine::DropQueued() {
   SpeakerEvent event;
   while (events_.Take(&event)) {
   }
+  silencePending_.store(false);
   synth_->SetDivisor(latest_.load());
 }
 
@@ -146,15 +217,16 @@ void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
 
 void SoundEngine::RenderWindow(int64_t now, int64_t start, float* out,
                                std::size_t frames) {
+  SilencedEvents events(*this);
   if (depth_.load() == 0) {
-    RenderSpeakerWindow(events_, placer_, *synth_, frames,
+    RenderSpeakerWindow(events, placer_, *synth_, frames,
                         [&](std::size_t offset, std::size_t count) {
                           synth_->Render(out + offset, count);
                         });
     return;
   }
   int pieces = 0;  // One more than the changes taken.
-  RenderSpeakerWindow(events_, placer_, *synth_, frames,
+  RenderSpeakerWindow(events, placer_, *synth_, frames,
                       [&](std::size_t offset, std::size_t count) {
                         ++pieces;
                         if (count == 0) return;
@@ -197,6 +269,7 @@ void SoundEngine::KeepFirstPlacement() {
 void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   lastCallback_.store(now);
   if (resync_.exchange(false)) DropQueued();
+  TakeSilence();
   placer_.BeginBuffer(AskedAt(now), frames, !soundFollowed_);
   RenderWindow(now, placer_.Written(), out, frames);
   placer_.EndBuffer();
@@ -210,10 +283,15 @@ void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
 // rewrite reaches; past the samples written when there is nothing to do.
 int64_t SoundEngine::RewriteStart(int64_t now, int64_t ahead, bool resync) {
   int64_t written = placer_.Written();
-  int64_t start = placer_.SampleOf(now + reach_ + ahead);
+  // The reach counts from what the sink has taken: a later sound the
+  // placement kept (KeepPlacement: a sink further from its card) moved the
+  // changes, not that.
+  int64_t kept =
+      std::max<int64_t>(0, placer_.Lead() - (lead_.load() - depth_.load()));
+  int64_t start = placer_.SampleOf(now + reach_ + ahead - kept);
   int64_t time;
   if (!resync) {
-    if (!events_.PeekTime(&time)) return written;
+    if (!SilencedEvents(*this).PeekTime(&time)) return written;
     start = std::max(start, placer_.SampleOf(time));
   }
   start = std::max(start, written - static_cast<int64_t>(LongestRewrite));
@@ -225,6 +303,7 @@ std::size_t SoundEngine::Rewrite(int64_t now, float* out, std::size_t most,
   if (depth_.load() == 0 || !placer_.Clock().Started()) return 0;
   bool resync = resync_.exchange(false);
   if (resync) DropQueued();
+  TakeSilence();
   int64_t written = placer_.Written();
   int64_t start = std::max(RewriteStart(now, ahead, resync),
                            written - static_cast<int64_t>(most));

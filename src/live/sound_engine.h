@@ -76,6 +76,14 @@ class SoundEngine {
   // Player's thread: the divisor's tone (0: silence) from `time` on.
   void Set(int64_t time, uint16_t divisor);
 
+  // Player's thread: silence from `time` on, however much of what came
+  // after it has been queued or written already (a stop request seen once
+  // the player's time had passed the line boundary the sound has yet to
+  // reach): the changes made before this call at or after `time` are
+  // dropped, and the silence falls at `time`, or on the first sample a
+  // rewrite still reaches.  Changes made after the call sound as ever.
+  void SilenceFrom(int64_t time);
+
   // Before any stream: how late the player's thread may wake for a change
   // (it is favoured by the scheduler or not).  Every stream's lead covers
   // it besides the output's own.
@@ -144,7 +152,10 @@ class SoundEngine {
   bool Streaming() const { return streaming_.load(); }
   int64_t LastCallback() const { return lastCallback_.load(); }
   uint64_t Callbacks() const { return callbacks_.load(); }
-  bool Drained() const { return events_.Empty() && !resync_.load(); }
+  bool Drained() const {
+    return events_.Empty() && !resync_.load() && !silenceAsked_.load() &&
+           !silencePending_.load();
+  }
   uint16_t Latest() const { return latest_.load(); }
   // Any thread: the monotonic time the last change taken from the ring
   // sounds at, on a stream with a depth (0 before any).
@@ -161,7 +172,17 @@ class SoundEngine {
   // merge before they come here.
   static constexpr std::size_t RingCapacity = 1024;
 
+  // A silence asked for (SilenceFrom): from when, and how many changes had
+  // been pushed before it.
+  struct Silence {
+    int64_t From = 0;
+    std::size_t Before = 0;
+  };
+  class SilencedEvents;
+
   void DropQueued();
+  // Callback's thread: takes up a silence asked for since the last call.
+  void TakeSilence();
   // Renders the placer's window from stream sample `start`, noting the
   // synth's states as it goes on a stream with a depth.
   void RenderWindow(int64_t now, int64_t start, float* out, std::size_t frames);
@@ -208,6 +229,13 @@ class SoundEngine {
   std::atomic<bool> scriptCaughtUp_{false};
   int64_t head_ = 0;  // How far the first line lies before the first ask.
   std::atomic<int64_t> firstAsk_{0};
+  // The silence asked for, handed over under the lock; the callback's
+  // copy, pending until it has been placed.
+  std::mutex silenceLock_;
+  Silence asked_;
+  std::atomic<bool> silenceAsked_{false};
+  Silence silence_;
+  std::atomic<bool> silencePending_{false};
 };
 
 }  // namespace live

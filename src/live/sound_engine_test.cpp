@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -136,6 +137,60 @@ TEST(SoundEngineRewrite, LineAcrossTheSoundsFirstPlaceKeepsItsLength) {
     std::size_t last = stream.LastSounding();
     EXPECT_NEAR(static_cast<double>(last - first), 200.0 * 48 + 32.0, 48.0)
         << "200 ms and the edge's tail, the sound " << late / Ms << " ms late";
+  }
+}
+
+// The sounding span of `samples`: from the first edge to the last.
+std::size_t SoundingSpan(const std::vector<float>& samples) {
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t index = 0; index < samples.size(); ++index) {
+    if (std::fabs(samples[index]) <= 1e-3f) continue;
+    first = std::min(first, index);
+    last = index;
+  }
+  return first < last ? last - first : 0;
+}
+
+// A stop seen once the player's time has passed the line boundary the
+// sound has yet to reach (its lead is longer than the reach): the silence
+// falls on that boundary, the lines made after it are never heard, and a
+// change made after the silence sounds as ever.  With a depth the samples
+// written are rewritten; without one the changes still queued are dropped.
+TEST(SoundEngineSilence, SilenceFromAPassedBoundaryDropsTheLinesAfterIt) {
+  constexpr int64_t LongLead = 40 * Ms;
+  for (int64_t depth : {Depth, int64_t{0}}) {
+    live::SoundEngine engine;
+    engine.StartStream(LongLead, depth, true, Reach);
+    std::vector<float> samples;
+    auto play = [&](int64_t now) {
+      std::vector<float> out(live::SoundEngine::LongestRewrite);
+      std::size_t frames = engine.Rewrite(now, out.data(), out.size());
+      std::copy(out.begin(), out.begin() + frames, samples.end() - frames);
+      std::size_t ask = samples.empty() ? (depth > 0 ? 9600 : 960) : 0;
+      if (depth == 0 || ask > 0) {
+        out.resize(ask > 0 ? ask : 240);
+        engine.Render(now, out.data(), out.size());
+        samples.insert(samples.end(), out.begin(), out.end());
+      }
+    };
+    play(1000 * Ms);
+    int64_t now = 1000 * Ms;
+    for (auto [at, divisor] :
+         {std::pair{1000, Divisor440}, std::pair{1010, Divisor880},
+          std::pair{1020, Divisor440}}) {
+      for (; now < at * Ms; now += 5 * Ms) play(now);
+      engine.Set(at * Ms, divisor);
+      play(now);
+    }
+    engine.SilenceFrom(1010 * Ms);
+    for (; now < 1100 * Ms; now += 5 * Ms) play(now);
+    EXPECT_TRUE(engine.Drained()) << depth;
+    EXPECT_NEAR(static_cast<double>(SoundingSpan(samples)), 10.0 * 48 + 32.0,
+                48.0)
+        << "the first line alone, depth " << depth / Ms << " ms";
+    engine.Set(1100 * Ms, Divisor880);
+    for (; now < 1200 * Ms; now += 5 * Ms) play(now);
+    EXPECT_GT(SoundingSpan(samples), 100u * 48) << depth;
   }
 }
 

@@ -58,6 +58,15 @@ class SpeakerEventRing {
            tail_.load(std::memory_order_relaxed);
   }
 
+  // How many events were pushed (player's thread) and taken (callback):
+  // an event's index counts the events pushed before it.
+  std::size_t PushedCount() const {
+    return tail_.load(std::memory_order_relaxed);
+  }
+  std::size_t TakenCount() const {
+    return head_.load(std::memory_order_relaxed);
+  }
+
   // Callback only: the time of the oldest event, left in the ring.
   bool PeekTime(int64_t* time) const {
     std::size_t head = head_.load(std::memory_order_relaxed);

@@ -1,8 +1,9 @@
 """The stop on a sound server, in sound time: the stop file and ESC, at
 random moments on short and long lines, silence the player at the line
 boundary a PC would stop at (the first one heard at or after the request),
-and a burst of lines that take no time is never heard.  Each test starts
-its own server in its own folder and stops only what it started."""
+with realtime rights and without them (as most users run it), and a burst
+of lines that take no time is never heard.  Each test starts its own
+server in its own folder and stops only what it started."""
 
 import shutil
 import statistics
@@ -10,6 +11,7 @@ import tempfile
 import unittest
 
 from testkit import pulse as tp
+from testkit import rights
 from testkit import stop_timing
 
 
@@ -51,9 +53,13 @@ class StopAtThePcsBoundaryTest(LiveStopCase):
             return extra + line_ms
         return extra
 
+    # The command the player runs under (testkit.rights).
+    PREFIX = ()
+
     def trial(self, line_ms, by_key, aim=None):
         extra, before, status = stop_timing.stop_extra(
-            self.server, self.dir, line_ms, by_key, aim=aim)
+            self.server, self.dir, line_ms, by_key, aim=aim,
+            prefix=self.PREFIX)
         self.assertEqual(status, 0)
         return self.seen_as(extra, before, line_ms), before
 
@@ -78,6 +84,19 @@ class StopAtThePcsBoundaryTest(LiveStopCase):
                     extra, before = self.trial(300, by_key, aim)
                     self.assertLessEqual(extra, worst_ms, before)
                     self.assertGreaterEqual(extra, -2.0, before)
+
+
+class StopWithoutRealtimeRightsTest(StopAtThePcsBoundaryTest):
+    # The same bounds for a player whose threads may be neither favoured
+    # nor niced: its look for the stop must not hang on the lead such a
+    # thread needs.
+    PREFIX = rights.without_realtime()
+
+    def setUp(self):
+        missing = rights.without_realtime_unavailable()
+        if missing:
+            self.skipTest(missing)
+        super().setUp()
 
 
 class BurstTest(LiveStopCase):

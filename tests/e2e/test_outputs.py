@@ -8,10 +8,13 @@ line."""
 import glob
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -121,6 +124,119 @@ class AlsaRouteTest(unittest.TestCase):
                     self.assertLess(extra, line_ms / 2, (extra, before))
                     self.assertGreater(extra, -NEAR_BOUNDARY_MS,
                                        (extra, before))
+
+
+def pulse_route(directory, server_socket):
+    """Variables that send the player's own connection and ALSA's default
+    device (its pulse plugin) to the server at `server_socket`."""
+    path = os.path.join(directory, "asound.conf")
+    with open(path, "w") as f:
+        for kind in ("pcm", "ctl"):
+            f.write('%s.!default {\n  type pulse\n  server "unix:%s"\n}\n'
+                    % (kind, server_socket))
+    return {"ALSA_CONFIG_PATH": path, "PULSE_SERVER": "unix:" + server_socket}
+
+
+class SilentSocket:
+    """A Unix socket that takes every connection and never says a word,
+    as a server that hangs does."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(path)
+        self.listener.listen(64)
+        self.taken = []
+        threading.Thread(target=self._take, daemon=True).start()
+
+    def _take(self):
+        while True:
+            try:
+                self.taken.append(self.listener.accept()[0])
+            except OSError:
+                return
+
+    def close(self):
+        self.listener.close()
+        for connection in self.taken:
+            connection.close()
+
+
+class SilentServerTest(unittest.TestCase):
+    """A server that takes the connection and never answers counts as
+    none: after the half second the one line on standard error, ALSA
+    tried (its route into the same server hangs as well), the script timed
+    on; once the server answers, the sound comes to it."""
+
+    SCRIPT = crlf("TONE 440 10", "TONE 880 10")
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tonescript-silent-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        with open(os.path.join(self.dir, "play.ra"), "wb") as f:
+            f.write(self.SCRIPT)
+
+    def start_player(self, env):
+        player = subprocess.Popen(
+            [PLAYER, "play.ra"], cwd=self.dir, env=env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE)
+        self.addCleanup(tp.stop_process, player)
+        return player
+
+    def said(self, player, timeout=5.0):
+        """What the player wrote on standard error within `timeout`
+        seconds, once a whole line has come."""
+        out = b""
+        end = time.monotonic() + timeout
+        while not out.endswith(b"\n") and time.monotonic() < end:
+            if select.select([player.stderr], [], [], 0.05)[0]:
+                chunk = os.read(player.stderr.fileno(), 4096)
+                if not chunk:
+                    break
+                out += chunk
+        return out
+
+    def stop(self, player):
+        open(os.path.join(self.dir, tp.STOP_FILE), "wb").close()
+        return player.wait(10)
+
+    def test_a_socket_that_never_answers(self):
+        path = os.path.join(self.dir, "silent")
+        silent = SilentSocket(path)
+        self.addCleanup(silent.close)
+        env = dict(os.environ, **pulse_route(self.dir, path))
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        player = self.start_player(env)
+        self.assertEqual(self.said(player), NOTHING_SOUNDS)
+        self.assertEqual(self.stop(player), 0, "the script timed on")
+        self.assertEqual(player.stderr.read(), b"", "said once")
+
+    def test_a_stopped_server_that_wakes_later(self):
+        server = tp.PulseServer(self.dir)
+        try:
+            server.start()
+        except tp.ServerUnavailable as reason:
+            self.skipTest(str(reason))
+        self.addCleanup(server.stop)
+        recording = tp.MonitorRecording(server.env)
+        recording.start()
+        time.sleep(0.3)
+        env = dict(server.env, **pulse_route(
+            self.dir, os.path.join(self.dir, "native")))
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        os.kill(server.process.pid, signal.SIGSTOP)
+        try:
+            player = self.start_player(env)
+            self.assertEqual(self.said(player), NOTHING_SOUNDS)
+        finally:
+            os.kill(server.process.pid, signal.SIGCONT)
+        time.sleep(2.0)
+        self.assertEqual(self.stop(player), 0)
+        samples, _ = recording.stop()
+        analysis = tp.ToneAnalysis(samples)
+        self.assertIsNotNone(analysis.onset, "nothing heard once it woke")
+        self.assertTrue(any(abs(s.hz / tp.heard_hz(880) - 1) < 0.01
+                            for s in analysis.segments), "the script heard")
 
 
 class NothingSoundsTest(PlayerTestCase):

@@ -2,8 +2,10 @@
 (over 50 ms, as the browser reports them) while typing in a script of
 10,000 lines, the picture's redraw after the pause in typing included, and
 in one of 2 MB (edited through a window), while opening scripts of 0.5 to
-4 MB, and while pasting 100,000 lines and typing after them.  Printed, not
-asserted: the machine is shared.  Run by .ci/web after the browser tests."""
+4 MB, and while pasting 100,000 lines and typing after them; the time from
+Stop to silence; axe-core's violations at both widths, idle and playing.
+Printed, not asserted: the machine is shared.  Run by .ci/web after the
+browser tests."""
 
 import os
 import sys
@@ -13,7 +15,8 @@ import unittest
 
 from studio_browser import StudioBrowser
 from studio_page import StudioFixture
-from test_studio import link_for, missing
+from test_studio import AXE_FAULTS, axe_source, link_for, missing
+from testkit.scripts import crlf
 from testkit.browser import PageServer
 
 # Each task once, by its start: the browser may report one to the observer
@@ -115,6 +118,42 @@ class StudioLongTasks(StudioFixture):
                self.settle(1))
         report("typing 12 keys after the paste", self.type_at_the_end() +
                self.settle(1))
+
+    def test_stop_to_silence(self):
+        # From the context's frame at the click to the first silent sample,
+        # in the sound's own time, three times.
+        delays = []
+        for _ in range(3):
+            self.load(link_for(crlf("TONE 440 1000")))
+            self.browser.evaluate("studio.play({record: true})")
+            time.sleep(1)
+            self.wait_stopped("document.getElementById('stop').click()")
+            played = self.browser.evaluate("""(() => {
+              const p = studio.lastPlay();
+              let last = -1;
+              p.samples.forEach((s, i) => {
+                if (Math.abs(s) > 0.01) last = i; });
+              return {rate: p.rate,
+                      delay: p.firstFrame + last + 1 - p.clickFrame}; })()""")
+            delays.append(round(played["delay"] * 1000 / played["rate"], 1))
+        print("%-36s %s ms" % ("Stop to silence", delays), file=sys.stderr)
+
+    def test_axe_at_both_widths_idle_and_playing(self):
+        source = axe_source(self)
+        for label, width, height, mobile in (("1366x768", 1366, 768, False),
+                                             ("390x844", 390, 844, True)):
+            self.browser.set_viewport(width, height, mobile)
+            self.load(link_for(crlf("TONE 440 50", "TONE 65976 25")))
+            self.browser.evaluate(source + "; true")
+            idle = self.browser.evaluate(AXE_FAULTS)
+            self.browser.evaluate("studio.play().then(() => new Promise(r =>"
+                                  " setTimeout(r, 500)))")
+            playing = self.browser.evaluate(AXE_FAULTS)
+            self.wait_stopped("studio.stopNow()")
+            print("%-36s idle %d, playing %d violations %s" % (
+                "axe at " + label, len(idle), len(playing), idle + playing),
+                file=sys.stderr)
+        self.browser.set_viewport(1366, 860)
 
     def test_opening_half_a_megabyte_to_four(self):
         for megabytes in (0.5, 1, 2, 4):

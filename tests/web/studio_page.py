@@ -48,6 +48,14 @@ class StudioFixture(unittest.TestCase):
         self.browser.navigate(url)
         self.browser.evaluate("studio.ready")
 
+    def script(self):
+        """The page's script, its bytes."""
+        return bytes(self.browser.evaluate("studio.bytes()"))
+
+    def click(self, element_id):
+        self.browser.evaluate(
+            "document.getElementById(%s).click()" % json.dumps(element_id))
+
     def set_script(self, script):
         self.browser.evaluate("studio.setScript(%s, 'test.ra')" %
                               json.dumps(list(script)))
@@ -99,8 +107,8 @@ class StudioFixture(unittest.TestCase):
                               windowsVirtualKeyCode=ord(text.upper()))
 
     def paste(self, text_expression):
-        """Ctrl+V in the editor at the script's end (Ctrl+End), with the clipboard
-        holding what the JavaScript `text_expression` gives."""
+        """Ctrl+V in the editor at the script's end (Ctrl+End), with the
+        clipboard holding what the JavaScript `text_expression` gives."""
         self.browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.browser.call("Browser.grantPermissions", permissions=[
             "clipboardReadWrite", "clipboardSanitizedWrite"])
@@ -132,5 +140,6 @@ class StudioFixture(unittest.TestCase):
         """The example `name` opened from the gallery, as a click does."""
         self.browser.evaluate(
             "document.getElementById('examples').click();"
-            " document.querySelector('#gallery [data-example=\"%s\"]').click();"
+            " document.querySelector('#gallery [data-example=\"%s\"]')"
+            ".click();"
             " new Promise(r => setTimeout(r, 500))" % name)

@@ -125,6 +125,23 @@ def png_is_not_blank(path):
     return len(set(zlib.decompress(idat))) > 64
 
 
+# Every rule axe-core breaks on the page, of any impact, with where.
+AXE_FAULTS = ("axe.run(document, {resultTypes: ['violations']}).then(r =>"
+              " r.violations.map(v => v.id + ' (' + v.impact + '): ' +"
+              " v.nodes.map(n => n.target.join(' ')).join(', ')))")
+
+
+def axe_source(test):
+    """axe-core's script, from tests/web's npm packages."""
+    axe = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "node_modules", "axe-core", "axe.min.js")
+    if not os.path.exists(axe) and \
+            not os.environ.get("TONESCRIPT_WEB_REQUIRED"):
+        test.skipTest("no axe-core: npm ci in tests/web installs it")
+    with open(axe) as f:
+        return f.read()
+
+
 class StudioPage(StudioFixture):
     def test_link_opens_its_script_and_explains_each_line(self):
         script = crlf("TONE 440 50", "TONE 65976 25", "WAIT 10", "tone 880 5")
@@ -650,26 +667,31 @@ class StudioPage(StudioFixture):
         self.assertLess(page["misaligned"], 1)
         self.assertGreaterEqual(page["smallestText"], 11)
 
-    def test_axe_finds_no_serious_fault_at_desktop_and_phone_width(self):
-        axe = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                           "node_modules", "axe-core", "axe.min.js")
-        if not os.path.exists(axe) and \
-                not os.environ.get("TONESCRIPT_WEB_REQUIRED"):
-            self.skipTest("no axe-core: npm ci in tests/web installs it")
-        with open(axe) as f:
-            source = f.read()
-        for label, width, height, mobile in (("desktop", 1366, 860, False),
+    def test_axe_finds_no_fault_at_either_width_idle_or_playing(self):
+        source = axe_source(self)
+        for label, width, height, mobile in (("desktop", 1366, 768, False),
                                              ("phone", 390, 844, True)):
-            with self.subTest(label):
-                self.browser.set_viewport(width, height, mobile)
-                self.open(b"TONE 440 50\nTONE 65976 25\r\n")
-                self.browser.evaluate(source + "; true")
-                faults = self.browser.evaluate(
-                    "axe.run(document, {resultTypes: ['violations']}).then(r =>"
-                    " r.violations.filter(v => ['serious', 'critical']"
-                    ".includes(v.impact)).map(v => v.id + ': ' +"
-                    " v.nodes.map(n => n.target.join(' ')).join(', ')))")
-                self.assertEqual(faults, [])
+            self.browser.set_viewport(width, height, mobile)
+            self.open(b"TONE 440 50\nTONE 65976 25\r\n")
+            self.browser.evaluate(source + "; true")
+            with self.subTest(label + ", idle"):
+                self.assertEqual(self.browser.evaluate(AXE_FAULTS), [])
+            with self.subTest(label + ", the menu and the gallery open"):
+                self.browser.evaluate(
+                    "document.getElementById('more').click();"
+                    " document.getElementById('examples').click(); true")
+                self.assertEqual(self.browser.evaluate(AXE_FAULTS), [])
+                self.browser.evaluate(
+                    "document.getElementById('gallery').close(); true")
+            with self.subTest(label + ", playing"):
+                self.set_script(crlf("TONE 440 50", "TONE 65976 25"))
+                self.browser.evaluate(
+                    "studio.play().then(() => new Promise(r =>"
+                    " setTimeout(r, 500)))")
+                self.assertFalse(self.browser.evaluate(
+                    "document.getElementById('now-playing').hidden"))
+                self.assertEqual(self.browser.evaluate(AXE_FAULTS), [])
+                self.wait_stopped("studio.stopNow()")
         self.browser.call("Emulation.clearDeviceMetricsOverride")
 
     def test_offline_once_loaded(self):
@@ -681,7 +703,8 @@ class StudioPage(StudioFixture):
         page = os.path.join(SOURCE_ROOT, "tools", "studio", "page")
         self.assertEqual(sorted(set(os.listdir(page)) - kept),
                          ["service-worker.js"])
-        examples = os.listdir(os.path.join(SOURCE_ROOT, "examples"))
+        examples = [name for name in os.listdir(
+            os.path.join(SOURCE_ROOT, "examples")) if name.endswith(".ra")]
         self.assertEqual(sorted(name for name in kept
                                 if name.startswith("examples/")),
                          sorted("examples/" + name for name in examples))

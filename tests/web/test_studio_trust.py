@@ -6,14 +6,16 @@ cut or changed one.
 Needs what test_studio.py needs; skipped without it in the same way."""
 
 import json
+import subprocess
 import os
 import tempfile
 import time
 import zlib
 
 from studio_page import StudioFixture, link_for
+from test_studio import native_import
 from test_studio import setUpModule  # noqa: F401 (the same skip)
-from testkit.paths import SOURCE_ROOT
+from testkit.paths import RENDER, SOURCE_ROOT
 from testkit.scripts import crlf
 
 
@@ -32,7 +34,7 @@ class StudioKeepsEdits(StudioFixture):
         bytes."""
         self.type_text(self.EDIT)
         time.sleep(0.8)
-        edited = bytes(self.browser.evaluate("studio.bytes()"))
+        edited = self.script()
         self.assertIn(b"TONE 880 5\r\n", edited)
         return edited
 
@@ -40,10 +42,11 @@ class StudioKeepsEdits(StudioFixture):
         """The scripts Undo goes back through, clicked while it can."""
         seen = []
         for _ in range(5):
-            if self.browser.evaluate("document.getElementById('undo').disabled"):
+            if self.browser.evaluate(
+                    "document.getElementById('undo').disabled"):
                 break
-            self.browser.evaluate("document.getElementById('undo').click()")
-            seen.append(bytes(self.browser.evaluate("studio.bytes()")))
+            self.click("undo")
+            seen.append(self.script())
         return seen
 
     def new_tab(self, hash):
@@ -58,20 +61,21 @@ class StudioKeepsEdits(StudioFixture):
         edited = self.edit()
         first, second = crlf("TONE 440 50"), crlf("TONE 660 50")
         self.new_tab(link_for(first))
-        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), first)
+        self.assertEqual(self.script(), first)
         self.assertIn("Undo brings it back", self.notice())
         # And again: what is kept survives any number of links.
         self.new_tab(link_for(second))
-        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), second)
+        self.assertEqual(self.script(), second)
         self.assertIn(edited, self.undone())
 
     def test_a_link_opened_over_edits_is_undone_after_typing_in_it(self):
         self.open()
         edited = self.edit()
         linked = crlf("TONE 440 50")
-        self.browser.evaluate("location.hash = %s; new Promise(r =>"
-                              " setTimeout(r, 300))" % json.dumps(link_for(linked)))
-        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), linked)
+        self.browser.evaluate(
+            "location.hash = %s; new Promise(r => setTimeout(r, 300))"
+            % json.dumps(link_for(linked)))
+        self.assertEqual(self.script(), linked)
         self.assertEqual(self.browser.evaluate(
             "document.getElementById('undo').textContent"), "Undo Open link")
         # Typing in the linked script keeps Undo; Undo asks before it
@@ -97,7 +101,7 @@ class StudioKeepsEdits(StudioFixture):
                     edited = self.edit()
                     action()
                     self.assertNotEqual(
-                        bytes(self.browser.evaluate("studio.bytes()")), edited)
+                        self.script(), edited)
                     # Typing in what replaced it keeps the way back.
                     self.type_text("WAIT 1\n")
                     self.assertEqual(self.undone()[0], edited)
@@ -105,7 +109,7 @@ class StudioKeepsEdits(StudioFixture):
 class StudioPastes(StudioFixture):
     def crc(self):
         """The size and CRC-32 of the page's script."""
-        script = bytes(self.browser.evaluate("studio.bytes()"))
+        script = self.script()
         return [len(script), "%08x" % zlib.crc32(script)]
 
     def held_lines(self):
@@ -124,13 +128,15 @@ class StudioPastes(StudioFixture):
                 self.paste(json.dumps(lines))
                 self.browser.evaluate("checkedAgain")
                 whole = before + lines.replace("\n", "\r\n").encode()
-                self.assertEqual(self.crc(), [len(whole), "%08x" % zlib.crc32(whole)])
+                self.assertEqual(self.crc(),
+                                 [len(whole), "%08x" % zlib.crc32(whole)])
                 # The text box holds a window onto it, not the 100,000 lines.
                 self.assertLess(self.held_lines(), 1000)
                 self.assertEqual(self.browser.evaluate(
                     "studio.report().displayLines.length"), whole.count(b"\n"))
-                self.browser.evaluate("document.getElementById('undo').click()")
-                self.assertEqual(self.crc(), [len(before), "%08x" % zlib.crc32(before)])
+                self.click("undo")
+                self.assertEqual(self.crc(),
+                                 [len(before), "%08x" % zlib.crc32(before)])
 
     def test_a_paste_beyond_what_the_page_holds_is_refused_in_words(self):
         start = crlf("TONE 440 50")
@@ -139,15 +145,16 @@ class StudioPastes(StudioFixture):
         time.sleep(1)
         self.assertIn("nothing was changed", self.notice())
         self.assertIn("8.0 MB at the most", self.notice())
-        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
+        self.assertEqual(self.script(), start)
         # Open says the same of a file that long.
         with tempfile.TemporaryDirectory() as scratch:
             path = os.path.join(scratch, "huge.ra")
             with open(path, "wb") as f:
                 f.write(b"TONE 400 5\r\n" * 800000)
             self.open_file(path)
-        self.assertIn("Opening huge.ra would make a script of 9.2 MB", self.notice())
-        self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")), start)
+        self.assertIn("Opening huge.ra would make a script of 9.2 MB",
+                      self.notice())
+        self.assertEqual(self.script(), start)
 
 
 class StudioWarningsInSight(StudioFixture):
@@ -183,9 +190,10 @@ class StudioWarningsInSight(StudioFixture):
                          ["Line 3", "Line 7", "Line 9", "Line 3"])
         self.assertIn("Warning lowercase-keyword", seen[0])
         self.assertTrue(self.f8(shift=True).startswith("Line 9"))
-        self.browser.evaluate("document.getElementById('next-warning').click()")
+        self.click("next-warning")
         self.assertTrue(self.browser.evaluate(
-            "document.getElementById('line-detail').textContent").startswith("Line 3"))
+            "document.getElementById('line-detail').textContent")
+            .startswith("Line 3"))
         # The long line's detail quotes a short part of it.
         # (The player reads 255 of its characters: 243 are ignored.)
         self.assertNotIn("x" * 30, seen[2])
@@ -202,7 +210,8 @@ class StudioWarningsInSight(StudioFixture):
                     "(() => { const checked = studio.checked();"
                     " studio.setScript(%s, 'long.ra'); return checked; })()"
                     % json.dumps(list(shown)))
-                self.browser.evaluate("document.getElementById('script').focus()")
+                self.browser.evaluate(
+                    "document.getElementById('script').focus()")
                 self.assertTrue(self.f8().startswith("Line %d:" % line))
                 self.assertIn(str(line), self.warned_numbers())
 
@@ -225,8 +234,10 @@ class StudioLayout(StudioFixture):
                   r.top + r.height / 2);
                 return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight &&
                   r.left >= 0 && r.right <= innerWidth && !!top &&
-                  (e.contains(top) || top.contains(e) || e.parentNode.contains(top)); };
-              const row = document.querySelector('#explanation [aria-current]');
+                  (e.contains(top) || top.contains(e) ||
+                   e.parentNode.contains(top)); };
+              const row = document.querySelector(
+                '#explanation [aria-current]');
               const heads = Array.from(document.querySelectorAll('.playhead'))
                 .filter(h => !h.hidden && h.offsetParent && inView(h));
               const words = document.getElementById('playing-line');
@@ -251,15 +262,16 @@ class StudioLayout(StudioFixture):
                   editor: document.getElementById('drop-zone')
                     .getBoundingClientRect().top}; })()""")
         self.assertEqual(len(page["tops"]), 1, page)
-        self.assertEqual(page["names"], ["play", "stop", "open", "save", "more"])
+        self.assertEqual(page["names"],
+                         ["play", "stop", "open", "save", "more"])
         self.assertLessEqual(page["editor"], 0.3 * 844)
         # The rarer actions are in the menu; Escape closes it.
-        self.browser.evaluate("document.getElementById('more').click()")
+        self.click("more")
         menu = self.browser.evaluate("""Array.from(document.querySelectorAll(
           '#more-actions button, #more-actions select')).filter(e =>
           e.offsetParent).map(e => e.id)""")
-        self.assertEqual(menu, ["examples", "import", "share", "undo", "length",
-                                "rate", "download"])
+        self.assertEqual(menu, ["examples", "import", "share", "undo",
+                                "length", "rate", "download"])
         self.browser.press_key("Escape", "Escape", 27)
         self.assertEqual(self.browser.evaluate(
             "[document.activeElement.id, document.getElementById('more')"
@@ -271,10 +283,13 @@ class StudioLayout(StudioFixture):
         first = self.browser.evaluate("""(() => {
           const t = document.getElementById('script');
           t.scrollTop = 100 * parseFloat(getComputedStyle(t).lineHeight);
-          return new Promise(r => setTimeout(() => requestAnimationFrame(() => {
-            const list = document.getElementById('explanation').getBoundingClientRect();
-            const row = Array.from(document.querySelectorAll('#explanation .row'))
-              .find(e => e.getBoundingClientRect().top >= list.top - 1);
+          return new Promise(r => setTimeout(() =>
+           requestAnimationFrame(() => {
+            const list = document.getElementById('explanation')
+              .getBoundingClientRect();
+            const row = Array.from(document.querySelectorAll(
+              '#explanation .row')).find(e =>
+                e.getBoundingClientRect().top >= list.top - 1);
             r(+row.dataset.line); }), 100)); })()""")
         self.assertIn(first, range(100, 104))
 
@@ -282,8 +297,9 @@ class StudioLayout(StudioFixture):
 class StudioGallery(StudioFixture):
     def test_the_gallery_opens_each_example_of_the_folder(self):
         self.open()
-        folder = sorted(os.listdir(os.path.join(SOURCE_ROOT, "examples")))
-        self.browser.evaluate("document.getElementById('examples').click()")
+        folder = sorted(name for name in os.listdir(
+            os.path.join(SOURCE_ROOT, "examples")) if name.endswith(".ra"))
+        self.click("examples")
         shown = self.browser.evaluate("""Array.from(document.querySelectorAll(
           '#gallery [data-example]'), b => [b.dataset.example,
           b.querySelector('.example-words').textContent,
@@ -295,12 +311,12 @@ class StudioGallery(StudioFixture):
             self.assertGreater(len(words), 10, name)
         self.browser.evaluate("document.getElementById('gallery').close()")
         for name in folder:
-            with self.subTest(name), \
-                    open(os.path.join(SOURCE_ROOT, "examples", name), "rb") as f:
+            path = os.path.join(SOURCE_ROOT, "examples", name)
+            with self.subTest(name), open(path, "rb") as f:
                 script = f.read()
                 self.assertNotIn(b"\n", script.replace(b"\r\n", b""))
                 self.open_example(name)
-                self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                self.assertEqual(self.script(),
                                  script)
                 self.assertEqual(self.browser.evaluate(
                     "document.getElementById('file-name').textContent"), name)
@@ -323,7 +339,7 @@ class StudioSmallThings(StudioFixture):
                                   self.notice())
                     self.assertIn(said, self.notice())
                     self.assertEqual(
-                        bytes(self.browser.evaluate("studio.bytes()")), content)
+                        self.script(), content)
             # A script says nothing.
             self.open()
             path = os.path.join(scratch, "fine.ra")
@@ -337,7 +353,8 @@ class StudioSmallThings(StudioFixture):
         tree = self.browser.call("Accessibility.getFullAXTree")["nodes"]
         names = {node.get("name", {}).get("value") for node in tree
                  if node.get("role", {}).get("value") == "button"}
-        self.assertTrue({"Play", "Stop", "Open…", "Examples…"} <= names, names)
+        self.assertTrue({"Play", "Stop", "Open…", "Examples…"} <= names,
+                        names)
         self.assertFalse([name for name in names if name and
                           any(sign in name for sign in "▶■⚠")], names)
         texts = " ".join(node.get("name", {}).get("value", "") for node in tree
@@ -350,7 +367,8 @@ class StudioSmallThings(StudioFixture):
         self.open(crlf("TONE 440 1000"))
         self.browser.evaluate("""(() => { window.heard = [];
           window.otherTab = new BroadcastChannel('tonescript-studio');
-          otherTab.onmessage = (m) => heard.push(m.data.kind); return true; })()""")
+          otherTab.onmessage = (m) => heard.push(m.data.kind);
+          return true; })()""")
         self.browser.evaluate("studio.play()")
         time.sleep(0.3)
         self.assertEqual(self.browser.evaluate("heard"), ["playing"])
@@ -369,9 +387,11 @@ class StudioModules(StudioFixture):
           const refused = (change) => { try { change(); return false; }
             catch (e) { return e instanceof TypeError; } };
           return {
-            scripts: Array.from(document.scripts, s => [s.type, s.src.split('/').pop()]),
-            globals: ['StudioParts', 'ScriptBytes', 'PackedTexts', 'EditorView',
-                      'ScriptWindow', 'ShareLink', 'app'].filter(name => name in window),
+            scripts: Array.from(document.scripts,
+              s => [s.type, s.src.split('/').pop()]),
+            globals: ['StudioParts', 'ScriptBytes', 'PackedTexts',
+                      'EditorView', 'ScriptWindow', 'ShareLink', 'app']
+              .filter(name => name in window),
             written: refused(() => { state.bytes = new Uint8Array(1); }),
             undeclared: refused(() => update({ windowd: true })),
             declared: (update({ typed: state.typed }), true),
@@ -383,6 +403,25 @@ class StudioModules(StudioFixture):
         self.assertTrue(page["written"])
         self.assertTrue(page["undeclared"])
         self.assertTrue(page["declared"] and page["same"])
+
+
+class StudioRenderWords(StudioFixture):
+    def test_download_wav_says_what_tonescript_render_says_of_any_name(self):
+        script = crlf("TONE 440 0")
+        self.open()
+        for name in ("plain.ra", "é.ra"):
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                with open(os.path.join(scratch, name), "wb") as f:
+                    f.write(script)
+                said = subprocess.run(
+                    [RENDER, "--passes", "3", name, "out.wav"], cwd=scratch,
+                    capture_output=True, text=True, timeout=60).stderr
+                self.browser.evaluate("studio.setScript(%s, %s)" % (
+                    json.dumps(list(script)), json.dumps(name)))
+                note = self.browser.evaluate(
+                    "studio.render({rate: 48000, passes: 3})"
+                    ".then(r => r.note)")
+                self.assertEqual("tonescript-render: " + note + "\n", said)
 
 
 class StudioShareLinks(StudioFixture):
@@ -399,14 +438,15 @@ class StudioShareLinks(StudioFixture):
         self.open()
         for label, script, name in (
                 ("siren", siren(), "siren.ra"),
-                ("bytes of every value", bytes(range(256)) * 4, "odd name é.ra")):
+                ("bytes of every value", bytes(range(256)) * 4,
+                 "odd name é.ra")):
             with self.subTest(label):
                 link = self.share(script, name)
                 if label == "siren":
                     self.assertEqual(len(script), 12690)
                     self.assertLessEqual(len(link), 2000)
                 self.open(hash=link[link.index("#"):])
-                self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                self.assertEqual(self.script(),
                                  script)
                 self.assertEqual(self.browser.evaluate(
                     "document.getElementById('file-name').textContent"), name)
@@ -429,11 +469,12 @@ class StudioShareLinks(StudioFixture):
                  "is changed: its script holds characters")):
             with self.subTest(label):
                 self.open(hash=link_for(first))
-                self.browser.evaluate("location.hash = %s; new Promise(r =>"
-                                      " setTimeout(r, 300))" % json.dumps(broken))
+                self.browser.evaluate(
+                    "location.hash = %s; new Promise(r => setTimeout(r, 300))"
+                    % json.dumps(broken))
                 self.assertIn(said, self.notice())
                 self.assertIn("The script shown was kept", self.notice())
-                self.assertEqual(bytes(self.browser.evaluate("studio.bytes()")),
+                self.assertEqual(self.script(),
                                  first)
 
 

@@ -62,7 +62,7 @@ class WindowsTableTest(wine.WineCase, unittest.TestCase):
                                           shared_table.script_name(case))
                     self.assertTrue(self.wait_until(
                         p, lambda: holds_open(p.pid, script)),
-                        "the player never opened its script"
+                        "the player never opened its script")
                     self.act(p, master, slave, action)
                 out, err = p.communicate(timeout=30)
             finally:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/core_calls.h"
+#include "render_messages.h"
 #include "render_run.h"
 #include "shown_name.h"
 
@@ -81,15 +82,14 @@ bool RenderFitsWav(const std::string& script, const RenderOptions& options,
       report.end != RenderEnd::EndSampleReached) {
     return true;
   }
-  const uint32_t passes = *limits->passes;
-  *message =
-      tools::ShownName(script) + ": " + Passes(passes) + " at " +
-      std::to_string(options.rate) +
-      " Hz would be longer than a WAV file holds: " + WavLimitAt(options.rate);
-  if (passes > 1) {
-    *message += ", reached in pass " + std::to_string(report.passesDone + 1);
-  }
-  *message += "; --seconds renders a part of it";
+  PassesTooLong beyond;
+  beyond.passes = *limits->passes;
+  beyond.rate = options.rate;
+  beyond.passesDone = report.passesDone;
+  beyond.holder = "a WAV file";
+  beyond.limit = WavLimitAt(options.rate);
+  beyond.remedy = "--seconds";
+  *message = TooLongMessage(tools::ShownName(script), beyond);
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "render_messages.h"
 #include "shown_name.h"
 
 namespace render {
@@ -21,18 +22,8 @@ void Note(const std::string& text) {
 
 // A render that ends without the length it was asked for says why.
 void NoteShortRender() {
-  const RenderSession& session = *run->session;
-  if (session.End() == RenderEnd::PassTookNoTime) {
-    Note(ShownScript() +
-         ": a pass through the script takes no time; stopped "
-         "after " +
-         Passes(session.PassesDone()) + ", " +
-         std::to_string(session.Position()) + " samples");
-  } else if (session.Position() == 0) {
-    Note(ShownScript() +
-         ": the script takes no time; the file holds no "
-         "samples");
-  }
+  const std::string note = ShortRenderNote(ShownScript(), *run->session);
+  if (!note.empty()) Note(note);
 }
 
 // A timing-only run is a process of its own (see length_check.h): it ends
@@ -51,10 +42,6 @@ void NoteShortRender() {
 
 }  // namespace
 
-std::string Passes(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " pass" : " passes");
-}
-
 void UseRenderRun(RenderRun* renderRun) { run = renderRun; }
 
 RenderRun* CurrentRun() { return run; }
@@ -70,12 +57,8 @@ void NoteFileFailure(const char* operation, int error) {
 
 void FinishRender() {
   if (run->output == nullptr) EndTimingRun(true);
-  if (run->session->End() == RenderEnd::TimelessPitchChanges) {
-    FailRender(ShownScript() +
-               ": a pass through the script takes no time and changes the "
-               "pitch, so the player changes it as fast as the processor "
-               "runs: no length of that can be rendered");
-  }
+  const std::string refusal = TimelessRefusal(ShownScript(), *run->session);
+  if (!refusal.empty()) FailRender(refusal);
   if (!run->session->Finish()) {
     FailRender("cannot write " + run->output->Path() + ": " +
                run->output->WriteError());

@@ -25,9 +25,6 @@ struct TimingReport {
   uint32_t passesDone = 0;
 };
 
-// "1 pass", "3 passes": for the messages.
-std::string Passes(uint32_t count);
-
 // The run the platform's services use; set once by main.
 void UseRenderRun(RenderRun* run);
 RenderRun* CurrentRun();

@@ -11,7 +11,9 @@
 #include "pass_picture.h"
 #include "platform/web/run_host.h"
 #include "player/command_line.h"
+#include "render_messages.h"
 #include "script_check.h"
+#include "shown_name.h"
 #include "studio_run.h"
 #include "text_output.h"
 
@@ -24,10 +26,6 @@ std::string renderMessage;
 // memory, twice over while the file is made, so far less than a WAV file
 // holds (tonescript-render's limit).
 constexpr int64_t StudioMaxFrames = int64_t{1} << 26;
-
-std::string Passes(uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " pass" : " passes");
-}
 
 std::string LimitAt(uint32_t rate) {
   return "at most " + std::to_string(StudioMaxFrames) + " samples, " +
@@ -44,53 +42,28 @@ render::RenderLength LengthOf(uint32_t rate, double seconds, uint32_t passes) {
   return length;
 }
 
-// Why a render of `length` can't be made, as tonescript-render words it,
-// or "" when it fits the studio's limit.
+// Why a render of `length` can't be made, in tonescript-render's words
+// (render_messages.h), or "" when it fits the studio's limit.
 std::string TooLong(const std::string& name,
                     const render::RenderLength& length) {
-  const std::string limit =
-      " would be longer than the studio's WAV holds: " + LimitAt(length.rate);
   if (length.seconds) {
     if (*length.seconds * length.rate <= StudioMaxFrames) return "";
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.10g", *length.seconds);
     return name + ": " + shown + " s at " + std::to_string(length.rate) +
-           " Hz" + limit;
+           " Hz would be longer than the studio's WAV holds: " +
+           LimitAt(length.rate);
   }
   const render::RenderSession& session = *studio::LastSession();
   if (session.End() != render::RenderEnd::EndSampleReached) return "";
-  const uint32_t passes = length.passes.value_or(1);
-  std::string message = name + ": " + Passes(passes) + " at " +
-                        std::to_string(length.rate) + " Hz" + limit;
-  if (passes > 1) {
-    message += ", reached in pass " + std::to_string(session.PassesDone() + 1);
-  }
-  return message + "; a length in seconds renders a part of it";
-}
-
-// Why a render made can't be a file, as tonescript-render words it, or "".
-std::string RenderRefusal(const std::string& name) {
-  if (studio::LastSession()->End() != render::RenderEnd::TimelessPitchChanges) {
-    return "";
-  }
-  return name +
-         ": a pass through the script takes no time and changes the pitch, "
-         "so the player changes it as fast as the processor runs: no length "
-         "of that can be rendered";
-}
-
-// What tonescript-render says of a render shorter than asked for.
-std::string ShortRenderNote(const std::string& name) {
-  const render::RenderSession& session = *studio::LastSession();
-  if (session.End() == render::RenderEnd::PassTookNoTime) {
-    return name + ": a pass through the script takes no time; stopped after " +
-           Passes(session.PassesDone()) + ", " +
-           std::to_string(session.Position()) + " samples";
-  }
-  if (session.Position() == 0) {
-    return name + ": the script takes no time; the file holds no samples";
-  }
-  return "";
+  render::PassesTooLong beyond;
+  beyond.passes = length.passes.value_or(1);
+  beyond.rate = length.rate;
+  beyond.passesDone = session.PassesDone();
+  beyond.holder = "the studio's WAV";
+  beyond.limit = LimitAt(length.rate);
+  beyond.remedy = "a length in seconds";
+  return render::TooLongMessage(name, beyond);
 }
 
 // The checker's JSON document (tonescript-check --json), each line with the
@@ -150,19 +123,22 @@ EMSCRIPTEN_KEEPALIVE const char* ts_render_too_long(const char* name,
                                                     uint32_t rate,
                                                     double seconds,
                                                     uint32_t passes) {
-  renderMessage = TooLong(name, LengthOf(rate, seconds, passes));
+  renderMessage =
+      TooLong(tools::ShownName(name), LengthOf(rate, seconds, passes));
   return renderMessage.c_str();
 }
 
 // After ts_render: why it gives no file, or "".
 EMSCRIPTEN_KEEPALIVE const char* ts_render_refused(const char* name) {
-  renderMessage = RenderRefusal(name);
+  renderMessage =
+      render::TimelessRefusal(tools::ShownName(name), *studio::LastSession());
   return renderMessage.c_str();
 }
 
 // After ts_render: why the file is shorter than asked for, or "".
 EMSCRIPTEN_KEEPALIVE const char* ts_render_note(const char* name) {
-  renderMessage = ShortRenderNote(name);
+  renderMessage =
+      render::ShortRenderNote(tools::ShownName(name), *studio::LastSession());
   return renderMessage.c_str();
 }
 

@@ -1,26 +1,17 @@
 #include "platform/posix/break_signals.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/posix/another_process.h"
 
 namespace {
 
 std::vector<int> acted;
 
 void Record(int number) { acted.push_back(number); }
-
-// As `kill -N` from a shell: sent by another process.
-void SendFromAnotherProcess(int number) {
-  pid_t child = fork();
-  if (child == 0) {
-    kill(getppid(), number);
-    _exit(0);
-  }
-  waitpid(child, nullptr, 0);
-}
 
 // Every signal the player documents as a break ends the waits that read
 // the list (the first output, the last sound), and is acted on at a
@@ -48,7 +39,7 @@ void CheckEveryBreak() {
     posix::CatchSystemBreaks(Record);
     posix::CatchSignal(SIGINT, Record);
     EXPECT_FALSE(posix::BreakArrived());
-    SendFromAnotherProcess(c.number);
+    posix::SendFromAnotherProcess(c.number);
     EXPECT_EQ(posix::SystemBreakArrived(), c.system);
     EXPECT_EQ(posix::BreakArrived(), c.breaks);
     posix::ServiceSignals();

@@ -20,12 +20,14 @@ int64_t lastDeadline = 0;
 // at every wake (the caller has just acted on them before): the system
 // break ends the process here, a suspend returns after the process was
 // continued (the chain then restarts), and the break key only takes effect
-// at the poll after the wait.
+// at the poll after the wait.  A stop request that woke it silences the
+// sound from where a PC would stop (late_stop.h).
 void SleepUntilDeadline(int64_t deadline) {
   while (posix::MonotonicNanoseconds() < deadline) {
     posix::SpeakerBeforeSleep();
     posix::SleepUntil(deadline);
     posix::ServiceSignals();
+    posix::LookWhenWoken();
   }
 }
 
@@ -50,6 +52,7 @@ void PlatformWaitMilliseconds(uint16_t milliseconds) {
   int64_t start = posix::CurrentChainStart();
   if (milliseconds > 0) start = posix::SpeakerTimeMoves(start);
   int64_t deadline = start + milliseconds * posix::NanosecondsPerMillisecond;
+  if (milliseconds > 0) posix::NoteLineTakesTime(start, deadline);
   int64_t look = milliseconds > 0 ? posix::LateStopLook(start, deadline) : 0;
   for (bool first = true; look != 0 && look < deadline; first = false) {
     SleepUntilDeadline(look);

@@ -17,6 +17,24 @@
 
 namespace posix {
 
+// Player's thread: a line that takes time runs from chain position `start`
+// to `deadline` (the speaker has been told of it).
+void NoteLineTakesTime(int64_t start, int64_t deadline);
+
+// A stop request seen now, between the player's looks (the stop file's
+// watch spoke, an ESC was told from a key sequence) or at one: the sound
+// falls silent from the first line boundary at or after the one it plays
+// now, as on a PC, or as soon after it as the speaker can (within the
+// server's reach, a device's period).  Where that boundary is the current
+// line's end, the player's own stop makes the silence there, and nothing
+// is done.  The lines looked back over are the player's last few dozen.
+void SilenceFromHeardBoundary();
+
+// Player's thread, after every wake in a line's wait: when the stop file's
+// watch has spoken and the file is there, or the next poll takes an ESC,
+// SilenceFromHeardBoundary.
+void LookWhenWoken();
+
 // Player's thread, in a wait from chain position `start` to `deadline`:
 // when to look again, or 0 when there is no need (no lag, no stop file
 // named, or a line too short for the silence to come before its end: the

@@ -8,6 +8,7 @@
 
 #include "platform/core_calls.h"
 #include "platform/posix/break_signals.h"
+#include "platform/posix/late_stop.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/speaker_output.h"
 #include "platform/posix/suspend.h"
@@ -75,6 +76,10 @@ void PlatformWriteReport(const uint8_t* text, uint8_t length) {
 }
 
 void PlatformExit(ExitStatus status) {
+  // The orderly stop (the stop file, ESC) was seen at the player's own
+  // look, which runs ahead of the sound: the sound falls silent where a PC
+  // would have seen it.
+  if (status == 0) posix::SilenceFromHeardBoundary();
   posix::CloseSpeakerBeforeExit();
   _exit(HonourLateBreak(status));
 }

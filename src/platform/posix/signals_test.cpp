@@ -1,10 +1,11 @@
 #include "platform/posix/signals.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/posix/another_process.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ TEST(SignalsTest, SignalIgnoredAtStartStaysIgnored) {
   signal(SIGPROF, SIG_DFL);
 }
 
-void SentByAnotherProcess() {
-  pid_t child = fork();
-  if (child == 0) {
-    kill(getppid(), SIGPIPE);
-    _exit(0);
-  }
-  waitpid(child, nullptr, 0);
-}
+void SentByAnotherProcess() { posix::SendFromAnotherProcess(SIGPIPE); }
 
 void OwnWriteToAClosedPipe() {
   int ends[2];

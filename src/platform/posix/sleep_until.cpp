@@ -5,6 +5,7 @@
 
 #include "platform/posix/key_input.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/stop_file_watch.h"
 #include "platform/posix/terminal.h"
 
 namespace posix {
@@ -43,8 +44,15 @@ void SleepUntil(int64_t deadline) {
   // arrived; the wait itself goes on.  ppoll unblocks the caught signals
   // only while it sleeps: one that came since the caller looked at the
   // flags ends the sleep at once.
-  pollfd keys = {KeyInputDescriptor(), POLLIN, 0};
-  int ready = ppoll(&keys, 1, timeout, SleepMask());
+  // The stop file's watch wakes it too (stop_file_watch.h).
+  pollfd watched[2] = {{KeyInputDescriptor(), POLLIN, 0},
+                       {StopFileWatchDescriptor(), POLLIN, 0}};
+  const pollfd& keys = watched[0];
+  int ready = ppoll(watched, 2, timeout, SleepMask());
+  if (ready > 0 && (watched[1].revents & POLLIN)) {
+    HearStopFileWatch();
+    --ready;
+  }
   if (ready > 0 && (keys.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     DropTerminal();
   }

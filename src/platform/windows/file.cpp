@@ -7,23 +7,13 @@
 
 namespace {
 
-constexpr ErrorNumber TooManyOpenFiles = 4;
 constexpr ErrorNumber InvalidHandle = 6;
 
 }  // namespace
 
 ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
   windows::ServiceBreakEvents();
-  HANDLE file;
-  ErrorNumber error = windows::OpenForReading(name, &file);
-  if (error != 0) return error;
-  FileHandle slot = windows::KeepHandle(file);
-  if (slot < 0) {
-    CloseHandle(file);
-    return TooManyOpenFiles;
-  }
-  *handle = slot;
-  return 0;
+  return windows::OpenInSlot(name, handle);
 }
 
 ErrorNumber PlatformReadFile(FileHandle handle, uint8_t* buffer,

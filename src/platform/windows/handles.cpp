@@ -6,6 +6,8 @@ namespace windows {
 
 namespace {
 
+constexpr ErrorNumber TooManyOpenFiles = 4;
+
 // The script and the probe's file at most, and room for more.
 constexpr FileHandle SlotCount = 16;
 HANDLE slots[SlotCount];
@@ -39,6 +41,19 @@ ErrorNumber OpenForReading(const char* name, HANDLE* handle) {
   if (*handle == INVALID_HANDLE_VALUE) {
     return DosErrorFromWindows(GetLastError());
   }
+  return 0;
+}
+
+ErrorNumber OpenInSlot(const char* name, FileHandle* slot) {
+  HANDLE file;
+  ErrorNumber error = OpenForReading(name, &file);
+  if (error != 0) return error;
+  FileHandle kept = KeepHandle(file);
+  if (kept < 0) {
+    CloseHandle(file);
+    return TooManyOpenFiles;
+  }
+  *slot = kept;
   return 0;
 }
 

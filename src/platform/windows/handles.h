@@ -25,4 +25,7 @@ void ForgetHandle(FileHandle slot);
 // ERROR_ACCESS_DENIED.  Gives the DOS error number.
 ErrorNumber OpenForReading(const char* name, HANDLE* handle);
 
+// The same, kept in a slot: the file services' and the probe's open.
+ErrorNumber OpenInSlot(const char* name, FileHandle* slot);
+
 }  // namespace windows

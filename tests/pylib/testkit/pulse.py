@@ -242,12 +242,12 @@ def as_ordinary_user(directory, server):
 
 def play_and_record(directory, server, script, seconds, lead_in=0.3,
                     on_started=None, ordinary_user=False, variables=None,
-                    program=None):
+                    program=None, prefix=()):
     """Plays `script` through the server's sink for about `seconds`, then
     stops the player with the stop file (which it sees after the current
     line) or, when `seconds` is 0, once `on_started(player)` returns; as an
     ordinary user when `ordinary_user`; with `variables` added to its
-    environment; the built player, or `program`.  Gives (samples, time of the first
+    environment; the built player, or `program`, after `prefix`.  Gives (samples, time of the first
     sample, time the player was started), times on the monotonic clock."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(script)
@@ -260,9 +260,10 @@ def play_and_record(directory, server, script, seconds, lead_in=0.3,
         # would take its place.
         env = dict(server.env)
         env.pop("TONESCRIPT_TEST_OUTPUT", None)
-        prefix = []
+        prefix = list(prefix)
         if ordinary_user:
-            prefix, env = as_ordinary_user(directory, server)
+            user, env = as_ordinary_user(directory, server)
+            prefix = user + prefix
         env.update(variables or {})
         started = time.monotonic()
         player = subprocess.Popen(prefix + [program or

@@ -18,11 +18,12 @@ def alternating(ms):
 
 
 def stop_extra(server, directory, line_ms, by_key, player=None,
-               settle=(0.5, 1.0), variables=None, aim=None):
+               settle=(0.5, 1.0), variables=None, aim=None, prefix=()):
     """Plays lines of `line_ms`, requests the stop (the stop file, or ESC on
     a pseudo-terminal) at a random moment `settle` seconds in (or, with
     `aim`, that many ms before the first boundary heard after it), with
-    `variables` added to the player's environment, and gives
+    `variables` added to the player's environment, its command after
+    `prefix` (testkit.rights), and gives
     (extra ms beyond the PC's boundary, ms the request came before that
     boundary, exit status)."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
@@ -38,7 +39,8 @@ def stop_extra(server, directory, line_ms, by_key, player=None,
         env.pop("TONESCRIPT_TEST_OUTPUT", None)
         env.update(variables or {})
         process = subprocess.Popen(
-            [player or tp.PLAYER, "play.ra"], cwd=directory, env=env,
+            list(prefix) + [player or tp.PLAYER, "play.ra"], cwd=directory,
+            env=env,
             stdin=slave if by_key else subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=terminal.controlled_by(slave))

@@ -86,14 +86,15 @@ export function keptScripts() {
   }
 }
 
-// The address's link opened, the script it replaces kept for Undo; its
-// fault reported with the script kept.  True when a link's script is shown.
-export async function openLink() {
+// The address's link opened, the script it replaces kept for Undo (but
+// for a first visit's default script, `keepShown` false); its fault
+// reported with the script kept.  True when a link's script is shown.
+export async function openLink({ keepShown = true } = {}) {
   const link = await ShareLink.readLink(location.hash);
   if (!link) return false;
   if (link.error) { notify(link.error); return false; }
   const same = sameBytes(link.bytes, state.bytes);
-  if (!same) keepForUndo("Open link");
+  if (!same && keepShown) keepForUndo("Open link");
   setScript(link.bytes, link.name, { edited: same && state.dirty });
   setStatus(link.unchecked ? "Opened a link made without a check" : "Opened the link's " + link.name);
   return true;

@@ -87,7 +87,7 @@ function wire() {
   files.wireFiles();
   wireGallery();
   wireMenu();
-  window.addEventListener("hashchange", keeping.openLink);
+  window.addEventListener("hashchange", () => keeping.openLink());
   document.addEventListener("keydown", onKey);
   keeping.guardLeaving();
 }
@@ -101,7 +101,8 @@ async function openFirstScript(defaultName) {
   if (shown) editing.setScript(shown.bytes, shown.name, { edited: shown.dirty });
   else editing.setScript(Bytes.encode(DefaultScript, "utf8").bytes, defaultName);
   const edited = state.dirty && state.name;
-  if (await keeping.openLink() && edited && state.undo.length && !state.dirty) {
+  if (await keeping.openLink({ keepShown: !!shown }) && edited && state.undo.length &&
+    !state.dirty) {
     notify("Your unsaved edit of " + edited + " is kept: Undo brings it back.");
   }
 }

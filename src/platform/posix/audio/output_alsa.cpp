@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/posix/audio/change_event.h"
@@ -237,34 +240,73 @@ void Feed() {
   }
 }
 
-bool OpenDevice() {
-  snd_lib_error_set_handler(DiscardAlsaMessage);
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) <
-      0) {
-    pcm = nullptr;
-    return false;
+// The device's open runs on a thread of its own: ALSA's route into a
+// server that takes the connection and never answers (frozen, stopped)
+// waits for it without end.  An open that has not ended within the
+// attempt's time is left to end by itself, and the attempt fails; the next
+// attempt takes the device it opened, if it has ended by then, without
+// waiting again.
+struct DeviceOpening {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool running = false;
+  bool done = false;
+  snd_pcm_t* device = nullptr;
+};
+DeviceOpening opening;
+
+void OpenInTheBackground() {
+  snd_pcm_t* device = nullptr;
+  if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK,
+                   SND_PCM_NONBLOCK) < 0) {
+    device = nullptr;
   }
+  std::lock_guard<std::mutex> guard(opening.lock);
+  opening.device = device;
+  opening.done = true;
+  opening.running = false;
+  opening.ended.notify_all();
+}
+
+bool OpenDevice(int64_t timeout) {
+  snd_lib_error_set_handler(DiscardAlsaMessage);
+  std::unique_lock<std::mutex> guard(opening.lock);
+  if (opening.running) timeout = 0;
+  if (!opening.running && !opening.done) {
+    opening.running = true;
+    std::thread(OpenInTheBackground).detach();
+  }
+  opening.ended.wait_for(guard, std::chrono::nanoseconds(timeout),
+                         [] { return opening.done; });
+  if (!opening.done) return false;
+  opening.done = false;
+  pcm = opening.device;
+  opening.device = nullptr;
+  guard.unlock();
+  if (pcm == nullptr) return false;
   return SetHardware() && SetSoftware() && snd_pcm_prepare(pcm) >= 0;
 }
 
 }  // namespace
 
-bool OpenAlsaOutput(SoundEngine* output, int64_t) {
+bool OpenAlsaOutput(SoundEngine* output, int64_t timeout) {
   if (!AlsaConfigurationReadable()) return false;
-  engine = output;
   feeding = AudioThreadsFavoured() ? Favoured : Ordinary;
   latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
   firstWrite = 0;
   framesWritten = 0;
   stopping.store(false);
   failed.store(false);
-  // A card keeps within a few hundred ppm of its rate, and its callbacks
-  // come through a server as often as not.
-  engine->StartStream(feeding.Lead, 0, true);
-  if (!OpenDevice()) {
+  // The engine is the output's only once the device has opened: another
+  // output may feed it while an open waits.
+  if (!OpenDevice(timeout)) {
     CloseAlsaOutput();
     return false;
   }
+  engine = output;
+  // A card keeps within a few hundred ppm of its rate, and its callbacks
+  // come through a server as often as not.
+  engine->StartStream(feeding.Lead, 0, true);
   // The first write fills the buffer: its first sample is asked for that
   // long before the moment it is written.
   engine->AwaitScript(-static_cast<int64_t>(size) * FrameNanoseconds);
@@ -292,6 +334,7 @@ void CloseAlsaOutput() {
   if (feeder.joinable()) feeder.join();
   if (pcm != nullptr) snd_pcm_close(pcm);
   pcm = nullptr;
+  engine = nullptr;
 }
 
 }  // namespace posix

@@ -47,6 +47,7 @@ void OutputThread::AwaitFirstAttempt(bool (*broken)()) {
   while (!attempted_ && !broken() && std::chrono::steady_clock::now() < until) {
     changed_.wait_for(guard, Span(BreakLook));
   }
+  if (output_.load() == nullptr && !broken()) TellNothingSounds();
 }
 
 int64_t OutputThread::Latency() const {
@@ -79,8 +80,10 @@ bool OutputThread::Works(const SoundOutput* current) const {
 // every output tried, on the standard error the process was given.  The
 // player goes on timing its script, and this thread on trying.
 void OutputThread::TellNothingSounds() {
-  if (told_ || MonotonicNanoseconds() - openedAt_ < FirstOutputWait) return;
-  told_ = true;
+  if (told_.load() || MonotonicNanoseconds() - openedAt_ < FirstOutputWait ||
+      told_.exchange(true)) {
+    return;
+  }
   std::string line = "tonescript: no sound: tried ";
   if (triedBefore_ != nullptr) line += std::string(triedBefore_) + ", ";
   for (std::size_t index = 0; index < outputs_.Count; ++index) {
@@ -94,7 +97,7 @@ void OutputThread::TellNothingSounds() {
 // first wait, then the retry interval.
 int64_t OutputThread::NextTry() const {
   int64_t left = FirstOutputWait - (MonotonicNanoseconds() - openedAt_);
-  if (told_ || left <= 0) return RetryInterval;
+  if (told_.load() || left <= 0) return RetryInterval;
   return std::min(RetryInterval, left + NanosecondsPerMillisecond);
 }
 
@@ -107,7 +110,7 @@ void OutputThread::Run() {
       if (opened == nullptr) TellNothingSounds();
       // The line is for a player that never sounded, not for one whose
       // server went away for a while.
-      told_ |= opened != nullptr;
+      if (opened != nullptr) told_.store(true);
       guard.lock();
       output_.store(opened);
       attempted_ = true;

@@ -32,7 +32,9 @@ class OutputThread {
              PlayerThreadPriority* player);
 
   // Waits until the first attempt to open has ended, the first half second
-  // is over, or `broken()` holds; it looks every few milliseconds.
+  // is over, or `broken()` holds; it looks every few milliseconds.  When
+  // the half second is over with no output open (an attempt may still
+  // wait for a server that never answers), the line is said here.
   void AwaitFirstAttempt(bool (*broken)());
 
   // Any thread: how long a sample takes from the engine to the card (0
@@ -53,8 +55,8 @@ class OutputThread {
   SoundOutputList outputs_{};
   PlayerThreadPriority* player_ = nullptr;
   const char* triedBefore_ = nullptr;
-  int64_t openedAt_ = 0;  // When the first attempt began.
-  bool told_ = false;     // The line was said.
+  int64_t openedAt_ = 0;           // When the first attempt began.
+  std::atomic<bool> told_{false};  // The line was said, or need not be.
   std::mutex lock_;
   std::condition_variable changed_;
   bool attempted_ = false;  // The first attempt to open has ended.

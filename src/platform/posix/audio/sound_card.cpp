@@ -61,7 +61,7 @@ int64_t SoundCard::Lag() const {
 // output can still give: the next buffer, or the first one a rewrite
 // reaches.
 void SoundCard::SilenceFrom(int64_t time) {
-  engine_.Set(time, 0);
+  engine_.SilenceFrom(time);
   silencedAhead_ = true;
 }
 

@@ -1,0 +1,69 @@
+"""The Windows zip (CPack in the Windows build): tonescript.exe, which
+needs no DLL beyond Windows' own, the README and the examples, every text
+with CR LF line ends."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+from testkit import paths, wine
+
+WINDOWS_BUILD = os.path.dirname(wine.PLAYER)
+# What Windows itself has in every installation the player runs on.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "avrt.dll",
+               "winmm.dll"}
+OBJDUMP = "x86_64-w64-mingw32-objdump"
+
+
+def version():
+    with open(os.path.join(WINDOWS_BUILD, "CMakeCache.txt")) as f:
+        return re.search(r"CMAKE_PROJECT_VERSION:STATIC=(\S+)",
+                         f.read()).group(1)
+
+
+class WindowsPackageTest(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(wine.PLAYER):
+            self.skipTest("no %s" % wine.PLAYER)
+        self.dir = tempfile.mkdtemp(prefix="tonescript-zip-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def test_the_exe_needs_only_windows_own_dlls(self):
+        if shutil.which(OBJDUMP) is None:
+            self.skipTest("no " + OBJDUMP)
+        headers = subprocess.run([OBJDUMP, "-p", wine.PLAYER], check=True,
+                                 capture_output=True, text=True,
+                                 timeout=60).stdout
+        dlls = {name.lower() for name in
+                re.findall(r"DLL Name: (\S+)", headers)}
+        self.assertTrue(dlls)
+        self.assertLessEqual(dlls, SYSTEM_DLLS)
+
+    def test_the_zip_holds_the_program_readme_and_examples(self):
+        subprocess.run(["cpack", "--config",
+                        os.path.join(WINDOWS_BUILD, "CPackConfig.cmake"),
+                        "-B", self.dir], check=True, capture_output=True,
+                       timeout=120)
+        name = "tonescript-%s-windows-x86_64" % version()
+        with zipfile.ZipFile(os.path.join(self.dir, name + ".zip")) as zip:
+            files = {info.filename[len(name) + 1:]: zip.read(info)
+                     for info in zip.infolist() if not info.is_dir()}
+        self.assertIn("tonescript.exe", files)
+        self.assertTrue(files["tonescript.exe"].startswith(b"MZ"))
+        examples = sorted(os.listdir(os.path.join(paths.SOURCE_ROOT,
+                                                  "examples")))
+        self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
+                         ["examples/" + e for e in examples])
+        for text in ["README.md"] + ["examples/" + e for e in examples]:
+            with self.subTest(text):
+                data = files[text]
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+                self.assertGreater(data.count(b"\r\n"), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
