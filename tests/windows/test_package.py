@@ -1,6 +1,6 @@
 """The Windows zip (CPack in the Windows build): tonescript.exe, which
-needs no DLL beyond Windows' own, the README and the examples, every text
-with CR LF line ends."""
+needs no DLL beyond Windows' own, the README, the licence and the examples,
+every text with CR LF line ends."""
 
 import os
 import re
@@ -58,7 +58,7 @@ class WindowsPackageTest(unittest.TestCase):
                                                   "examples")))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
                          ["examples/" + e for e in examples])
-        for text in ["README.md"] + ["examples/" + e for e in examples]:
+        for text in ["README.md", "LICENSE"] + ["examples/" + e for e in examples]:
             with self.subTest(text):
                 data = files[text]
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
