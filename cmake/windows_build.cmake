@@ -7,8 +7,8 @@ include_directories(${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_subdirectory(src)
 
 # `cmake --build build-windows --target package`: the zip a Windows user
-# unpacks anywhere: tonescript.exe, the README and the examples, the texts
-# with CR LF line ends.
+# unpacks anywhere: tonescript.exe, the README, the licence (which every
+# copy carries) and the examples, the texts with CR LF line ends.
 set(crlf_folder ${CMAKE_BINARY_DIR}/crlf)
 # The examples' texts (scripts, ringtones) take CR LF; anything else is
 # copied as it is.
@@ -23,7 +23,7 @@ foreach(example ${examples})
   endif()
 endforeach()
 set(crlf_texts)
-foreach(text README.md ${example_texts})
+foreach(text README.md LICENSE ${example_texts})
   set(copy ${crlf_folder}/${text})
   add_custom_command(OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${text}
@@ -33,7 +33,7 @@ foreach(text README.md ${example_texts})
   list(APPEND crlf_texts ${copy})
 endforeach()
 add_custom_target(crlf_texts ALL DEPENDS ${crlf_texts})
-install(FILES ${crlf_folder}/README.md DESTINATION .)
+install(FILES ${crlf_folder}/README.md ${crlf_folder}/LICENSE DESTINATION .)
 install(DIRECTORY ${crlf_folder}/examples/ DESTINATION examples)
 
 set(CPACK_GENERATOR ZIP)

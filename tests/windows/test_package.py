@@ -1,6 +1,7 @@
 """The Windows zip (CPack in the Windows build): tonescript.exe, which
-needs no DLL beyond Windows' own, the README and every example, the texts
-(the README, the scripts and the ringtones) with CR LF line ends."""
+needs no DLL beyond Windows' own, the README, the licence and every
+example, the texts (the README, the licence, the scripts and the ringtones)
+with CR LF line ends."""
 
 import os
 import re
@@ -54,13 +55,13 @@ class WindowsPackageTest(unittest.TestCase):
                      for info in zip.infolist() if not info.is_dir()}
         self.assertIn("tonescript.exe", files)
         self.assertTrue(files["tonescript.exe"].startswith(b"MZ"))
-        examples = sorted(name for name in os.listdir(os.path.join(
-            paths.SOURCE_ROOT, "examples")) if name.endswith(".ra"))
+        examples = sorted(os.listdir(os.path.join(paths.SOURCE_ROOT,
+                                                  "examples")))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
                          ["examples/" + e for e in examples])
         texts = [e for e in examples if e.endswith((".ra", ".rtttl", ".txt"))]
         self.assertIn("page.ra", texts)
-        for text in ["README.md"] + ["examples/" + e for e in texts]:
+        for text in ["README.md", "LICENSE"] + ["examples/" + e for e in texts]:
             with self.subTest(text):
                 data = files[text]
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
