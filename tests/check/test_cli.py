@@ -83,7 +83,9 @@ class ExitStatusTest(CheckTestCase):
         self.assertIn("s.ra:2: note: no-line-end-at-end", out)
 
     def test_every_example_reads_as_meant(self):
-        for name in sorted(os.listdir(EXAMPLES)):
+        # The tone scripts; the ringtone beside one is what it was
+        # imported from.
+        for name in sorted(n for n in os.listdir(EXAMPLES) if n.endswith(".ra")):
             with self.subTest(example=name):
                 status, out, err = self.check(os.path.join(EXAMPLES, name))
                 self.assertEqual((status, err), (0, ""), out)
