@@ -85,7 +85,8 @@ class ExitStatusTest(CheckTestCase):
     def test_every_example_reads_as_meant(self):
         # The tone scripts; the ringtone beside one is what it was
         # imported from.
-        for name in sorted(n for n in os.listdir(EXAMPLES) if n.endswith(".ra")):
+        for name in sorted(name for name in os.listdir(EXAMPLES)
+                           if name.endswith(".ra")):
             with self.subTest(example=name):
                 status, out, err = self.check(os.path.join(EXAMPLES, name))
                 self.assertEqual((status, err), (0, ""), out)

@@ -54,8 +54,11 @@ class WindowsPackageTest(unittest.TestCase):
                      for info in zip.infolist() if not info.is_dir()}
         self.assertIn("tonescript.exe", files)
         self.assertTrue(files["tonescript.exe"].startswith(b"MZ"))
-        examples = sorted(os.listdir(os.path.join(paths.SOURCE_ROOT,
-                                                  "examples")))
+        # The tone scripts (the ringtone one was imported from is not one).
+        examples = sorted(
+            name for name in os.listdir(os.path.join(paths.SOURCE_ROOT,
+                                                     "examples"))
+            if name.endswith(".ra"))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
                          ["examples/" + e for e in examples])
         for text in ["README.md"] + ["examples/" + e for e in examples]:
