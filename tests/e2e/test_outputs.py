@@ -95,6 +95,26 @@ class AlsaRouteTest(unittest.TestCase):
                     delta=1.0)
 
 
+    # The player's threads' sleeps (voluntary context switches) over 10 s
+    # of a long tone: each period the device asks for wakes the feeding
+    # thread and the plugin's.  A period of 5 ms woke them over 600 times a
+    # second; `sox` through the same route about 100.
+    MOST_SLEEPS_IN_10_S = 5000
+
+    def test_few_wake_ups_for_a_long_tone(self):
+        counts = []
+
+        def count_sleeps(player):
+            time.sleep(1.0)
+            before = voluntary_switches(player.pid)
+            time.sleep(10.0)
+            counts.append(voluntary_switches(player.pid) - before)
+
+        tp.play_and_record(self.dir, self.server, crlf("TONE 440 1500"), 0,
+                           on_started=count_sleeps,
+                           variables=self.server.alsa_route())
+        self.assertLessEqual(counts[0], self.MOST_SLEEPS_IN_10_S)
+
     def test_a_stop_request_never_costs_a_whole_extra_line(self):
         # ALSA cannot take back what it was given: the player looks for the
         # stop file and ESC some milliseconds before the sound reaches the
@@ -124,6 +144,19 @@ class AlsaRouteTest(unittest.TestCase):
                     self.assertLess(extra, line_ms / 2, (extra, before))
                     self.assertGreater(extra, -NEAR_BOUNDARY_MS,
                                        (extra, before))
+
+
+def voluntary_switches(pid):
+    """The sleeps of every thread of `pid` so far."""
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        try:
+            with open(status) as f:
+                total += sum(int(line.split()[1]) for line in f
+                             if line.startswith("voluntary_ctxt_switches"))
+        except OSError:
+            pass
+    return total
 
 
 def pulse_route(directory, server_socket):

@@ -532,7 +532,7 @@ class RenderBlockTest(RenderTestCase):
     """The samples go out in blocks, not in one write a line."""
 
     @unittest.skipUnless(shutil.which("strace"), "counts writes with strace")
-    @unittest.skipIf(SANITIZED, "LeakSanitizer cannot run under strace")
+    @unittest.skipIf(SANITIZED, "the leak checker cannot run under ptrace")
     def test_a_long_script_is_written_in_blocks(self):
         self.write("s.ra", crlf("TONE 440 1", "TONE 880 1") * 50_000)
         counts = self.path("writes.txt")

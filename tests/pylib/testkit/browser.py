@@ -34,6 +34,28 @@ def web_build_present():
     return os.path.exists(os.path.join(WEB_DIR, "index.html"))
 
 
+def _sandbox_usable():
+    """Whether Chromium can make its sandbox for this user: never as root,
+    and otherwise only with user namespaces it may make (a container or a
+    locked-down kernel may refuse them) or its setuid helper.  Where it
+    cannot, it runs as it does for root."""
+    if os.geteuid() == 0:
+        return False
+    for helper in ("/usr/lib/chromium/chrome-sandbox",
+                   "/usr/lib/chromium/chrome_sandbox"):
+        try:
+            status = os.stat(helper)
+        except OSError:
+            continue
+        if status.st_uid == 0 and status.st_mode & 0o4000:
+            return True
+    if shutil.which("unshare") is None:
+        return False
+    return subprocess.run(["unshare", "--user", "true"],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
 def _end_with_parent():
     """In the child: the kernel ends the browser when the test dies, even
     by SIGKILL, so that no browser outlives its test."""
@@ -153,7 +175,7 @@ class Browser:
                 "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (self.width, self.height),
                 "about:blank"]
-        if os.geteuid() == 0:
+        if not _sandbox_usable():
             args.insert(2, "--no-sandbox")
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL,

@@ -31,15 +31,19 @@ struct Feeding {
   snd_pcm_uframes_t Buffer;
   int64_t Lead;
 };
-// A feeding thread that runs before the machine's ordinary work keeps a
-// buffer of 20 ms written 5 ms at a time, with every core busy, through
+// Every period the device asks for wakes this thread, the plugin's and,
+// through ALSA's route, the server's: the period is half the buffer, the
+// longest that leaves the device half a buffer when the thread wakes late.
+// With a given buffer a longer period leaves less queued on average, so a
+// stop falls no later.  A feeding thread that runs before the machine's
+// ordinary work keeps a buffer of 20 ms, with every core busy, through
 // ALSA's route into a server: a change sounds about 30 ms after its moment.
-constexpr Feeding Favoured = {SoundEngine::SampleRate / 200,
+constexpr Feeding Favoured = {SoundEngine::SampleRate / 100,
                               SoundEngine::SampleRate / 50,
                               5 * NanosecondsPerMillisecond};
 // An ordinary thread on a busy machine ran such a buffer dry: it keeps
-// 40 ms, written 10 ms at a time (about 50 ms from a change to its sound).
-constexpr Feeding Ordinary = {SoundEngine::SampleRate / 100,
+// 40 ms (about 50 ms from a change to its sound).
+constexpr Feeding Ordinary = {SoundEngine::SampleRate / 50,
                               SoundEngine::SampleRate / 25,
                               10 * NanosecondsPerMillisecond};
 constexpr int64_t FrameNanoseconds =
@@ -59,6 +63,11 @@ constexpr double FastestCard = 1.1;
 // moved, and the lines keep their lengths across the move.
 constexpr int64_t SettlingTime = 500 * NanosecondsPerMillisecond;
 constexpr int64_t LateAsk = 3 * NanosecondsPerMillisecond;
+// How long an attempt waits for the device to open: a busy machine may
+// keep the route into a server that long; the line said when nothing
+// sounds does not wait for it, and an open that takes longer is taken up
+// at the next attempt.
+constexpr int64_t SlowestOpen = 1000 * NanosecondsPerMillisecond;
 
 snd_pcm_t* pcm = nullptr;
 Feeding feeding = Ordinary;
@@ -299,7 +308,7 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t timeout) {
   failed.store(false);
   // The engine is the output's only once the device has opened: another
   // output may feed it while an open waits.
-  if (!OpenDevice(timeout)) {
+  if (!OpenDevice(std::max(timeout, SlowestOpen))) {
     CloseAlsaOutput();
     return false;
   }
