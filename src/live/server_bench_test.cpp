@@ -305,9 +305,13 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerReachTest,
 // the sound comes back in the current line, at its pitch, and every line
 // after it in its place.
 TEST(ServerFrozen, PastWhatTheQueueHoldsComesBackInPlace) {
-  constexpr int64_t At = 1500 * Ms, Frozen = 13000 * Ms;
+  constexpr int64_t Frozen = 13000 * Ms;
   constexpr uint16_t Current = 3000;
   Bench bench;
+  // The player's thread tells a stalled output by the system's clock: the
+  // bench's time lies well before it, as a stalled callback's does.
+  bench.now = std::min(bench.now, SteadyNanoseconds() - 60000 * Ms);
+  const int64_t At = bench.now + 500 * Ms;
   ServerSetup setup = ServerWith(0.0);
   std::vector<Line> script = Alternating(1300, {10});
   script.push_back({1000 * Ms, Current});
