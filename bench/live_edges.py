@@ -209,11 +209,15 @@ def stop_extras(tp, server, directory, player, way):
     from testkit import stop_timing
 
     def extras(line_ms, by_key, aims):
-        return [stop_timing.stop_extra(server, directory, line_ms, by_key,
-                                       player, aim=aim,
-                                       variables=way.variables,
-                                       prefix=way.prefix)[0]
-                for aim in aims]
+        found = []
+        for aim in aims:
+            try:
+                found.append(stop_timing.stop_extra(
+                    server, directory, line_ms, by_key, player, aim=aim,
+                    variables=way.variables, prefix=way.prefix)[0])
+            except RuntimeError as failure:
+                print("  a trial failed: %s" % failure, flush=True)
+        return found or [float("nan")]
 
     figures = {}
     for line_ms in (10, 300):

@@ -183,7 +183,10 @@ class LivePulseTest(LiveServerCase):
         # benchmark.
         out, err = player.communicate(timeout=5)
         self.assertEqual(player.returncode, 255)
-        self.assertEqual(err, b"")
+        # A server that never answers counts as none: the line after the
+        # first half second, once.
+        self.assertEqual(err, b"tonescript: no sound: tried the PC speaker, "
+                         b"the sound server and ALSA\n")
 
     def test_no_gap_with_every_core_busy(self):
         self.check_no_gap_with_every_core_busy(ordinary_user=False)

@@ -165,9 +165,10 @@ class MonitorRecording:
     chunk arrives: the arrival times place the samples on the monotonic
     clock."""
 
-    def __init__(self, env, sink=SINK):
+    def __init__(self, env, sink=SINK, latency_ms=10):
         self.env = env
         self.sink = sink
+        self.latency_ms = latency_ms
         self.process = None
         self.chunks = []  # (monotonic arrival, bytes)
         self.thread = None
@@ -175,7 +176,8 @@ class MonitorRecording:
     def start(self):
         self.process = subprocess.Popen(
             ["parec", "-d", self.sink + ".monitor", "--rate=%d" % RATE,
-             "--channels=1", "--format=s16le", "--latency-msec=10", "--raw"],
+             "--channels=1", "--format=s16le",
+             "--latency-msec=%d" % self.latency_ms, "--raw"],
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, bufsize=0)
         self.thread = threading.Thread(target=self._read, daemon=True)
@@ -267,16 +269,17 @@ def as_ordinary_user(directory, server):
 
 def play_and_record(directory, server, script, seconds, lead_in=0.3,
                     on_started=None, ordinary_user=False, variables=None,
-                    program=None, prefix=()):
+                    program=None, prefix=(), latency_ms=10):
     """Plays `script` through the server's sink for about `seconds`, then
     stops the player with the stop file (which it sees after the current
     line) or, when `seconds` is 0, once `on_started(player)` returns; as an
     ordinary user when `ordinary_user`; with `variables` added to its
-    environment; the built player, or `program`, after `prefix`.  Gives (samples, time of the first
-    sample, time the player was started), times on the monotonic clock."""
+    environment; the built player, or `program`, after `prefix`; recorded
+    at `latency_ms`.  Gives (samples, time of the first sample, time the
+    player was started), times on the monotonic clock."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(script)
-    recording = MonitorRecording(server.env)
+    recording = MonitorRecording(server.env, latency_ms=latency_ms)
     recording.start()
     player = None
     try:

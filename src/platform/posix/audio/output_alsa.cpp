@@ -63,6 +63,11 @@ constexpr double FastestCard = 1.1;
 // moved, and the lines keep their lengths across the move.
 constexpr int64_t SettlingTime = 500 * NanosecondsPerMillisecond;
 constexpr int64_t LateAsk = 3 * NanosecondsPerMillisecond;
+// How long an attempt waits for the device to open: a busy machine may
+// keep the route into a server that long; the line said when nothing
+// sounds does not wait for it, and an open that takes longer is taken up
+// at the next attempt.
+constexpr int64_t SlowestOpen = 1000 * NanosecondsPerMillisecond;
 
 snd_pcm_t* pcm = nullptr;
 Feeding feeding = Ordinary;
@@ -303,7 +308,7 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t timeout) {
   failed.store(false);
   // The engine is the output's only once the device has opened: another
   // output may feed it while an open waits.
-  if (!OpenDevice(timeout)) {
+  if (!OpenDevice(std::max(timeout, SlowestOpen))) {
     CloseAlsaOutput();
     return false;
   }
