@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The live player at its edges on a private PulseAudio null sink, side by
-side with sox in one run: the stop file and ESC beyond a PC's line
+"""The live player at its edges on the null sink of a private PulseAudio
+server and of a private PipeWire (its PulseAudio service), side by side
+with sox in one run: the stop file and ESC beyond a PC's line
 boundary (in sound time, at random moments and aimed just before one), how
 often that costs a whole line more, the first sound, the process
 start, the CPU of the player and of the server for it, their wake-ups per
@@ -8,7 +9,12 @@ second, the cost per line of lines that take no time and how long a burst
 of them is heard.  Figures are printed, never judged.
 
 Usage: live_edges.py BUILD_DIR [OTHER_PLAYER ...]   (each player in turn;
-exit 77 when no PulseAudio server can run here)
+exit 77 when no server can run here)
+
+LIVE_EDGES_SERVERS names the servers ("pulseaudio", "pipewire"; both by
+default); one that cannot run here is said and left out.  The CPU and
+wake-ups of the servers are those of every process of theirs that works
+for the stream: pulseaudio; PipeWire, WirePlumber and pipewire-pulse.
 
 Each player runs four ways: on the server and through ALSA's `pulse`
 route into it, each with the realtime rights the bench has and without
@@ -227,16 +233,21 @@ def stop_extras(tp, server, directory, player, way):
 class RunningServer:
     """A server already running, as the environment names it."""
 
+    name = "the running server"
+
     def __init__(self, tp, pids):
         self.env = dict(os.environ, PULSE_SINK=tp.SINK)
-        self.pids = pids
+        self.server_pids = pids
+
+    def pids(self):
+        return self.server_pids
 
     def stop(self):
         pass
 
 
 def server_pids(server):
-    return getattr(server, "pids", None) or [server.process.pid]
+    return server.pids()
 
 
 def print_tone_load(tp, server, process):
@@ -297,6 +308,41 @@ def report_sox(tp, server, directory, way):
              "/dev/zero"], server, directory, way=way))
 
 
+def server_kinds():
+    from testkit import pipewire, pulse
+    kinds = {"pulseaudio": pulse.PulseServer,
+             "pipewire": pipewire.PipeWireServer}
+    asked = os.environ.get("LIVE_EDGES_SERVERS", "").split()
+    return [kinds[name] for name in asked if name in kinds] or list(
+        kinds.values())
+
+
+def start_server(tp, kind):
+    """(a started server of `kind`, its new folder), or None where it
+    cannot run here (said)."""
+    directory = tempfile.mkdtemp(prefix="live-edges-")
+    server = kind(directory)
+    try:
+        server.start()
+    except tp.ServerUnavailable as reason:
+        print("=== no %s server: %s" % (kind.name, reason))
+        shutil.rmtree(directory, ignore_errors=True)
+        return None
+    return server, directory
+
+
+def run_on(tp, server, directory, players):
+    print("=== on %s" % server.name, flush=True)
+    try:
+        for way in ways(server):
+            for player in players:
+                report(player, tp, server, directory, player, way)
+            report_sox(tp, server, directory, way)
+    finally:
+        server.stop()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -307,17 +353,16 @@ def main():
     running = os.environ.get("LIVE_EDGES_SERVER_PIDS")
     if running:
         server = RunningServer(tp, [int(pid) for pid in running.split()])
-        directory = tempfile.mkdtemp(prefix="live-edges-")
-    else:
-        server, directory = tp.benchmark_server("live-edges-")
-    try:
-        for way in ways(server):
-            for player in players:
-                report(player, tp, server, directory, player, way)
-            report_sox(tp, server, directory, way)
-    finally:
-        server.stop()
-        shutil.rmtree(directory, ignore_errors=True)
+        run_on(tp, server, tempfile.mkdtemp(prefix="live-edges-"), players)
+        return
+    ran = False
+    for kind in server_kinds():
+        started = start_server(tp, kind)
+        if started is not None:
+            run_on(tp, *started, players)
+            ran = True
+    if not ran:
+        sys.exit(77)
 
 
 if __name__ == "__main__":

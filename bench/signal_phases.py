@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A break in every phase of the live player on a private PulseAudio null
-sink: SIGTERM, SIGHUP, SIGQUIT, SIGINT and Ctrl-C typed on its terminal,
-sent in the start-up, the first buffer, the wait for the last sound after
-a stop file (the server healthy, frozen or killed), and while the server
-is gone and back.  Prints, for each phase and break, the exit statuses and
+sink: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE sent by another process,
+SIGINT and Ctrl-C typed on its terminal, sent in the start-up, the first
+buffer, the wait for the last sound after a stop file (the server
+healthy, frozen or killed), and while the server is gone and back.  Prints, for each phase and break, the exit statuses and
 the time from the break to the player's end (median and max).
 Figures are printed, never judged.
 

@@ -7,13 +7,23 @@ include_directories(${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_subdirectory(src)
 
 # `cmake --build build-windows --target package`: the zip a Windows user
-# unpacks anywhere: tonescript.exe, the README and the examples, the texts
-# with CR LF line ends.
+# unpacks anywhere: tonescript.exe, the README, the licence (which every
+# copy carries) and the examples, the texts with CR LF line ends.
 set(crlf_folder ${CMAKE_BINARY_DIR}/crlf)
-file(GLOB example_scripts CONFIGURE_DEPENDS
-  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples/*.ra)
+# The examples' texts (scripts, ringtones) take CR LF; anything else is
+# copied as it is.
+file(GLOB examples CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples/*)
+set(example_texts)
+foreach(example ${examples})
+  if(example MATCHES "\\.(ra|rtttl|txt)$")
+    list(APPEND example_texts ${example})
+  else()
+    install(FILES ${example} DESTINATION examples)
+  endif()
+endforeach()
 set(crlf_texts)
-foreach(text README.md ${example_scripts})
+foreach(text README.md LICENSE ${example_texts})
   set(copy ${crlf_folder}/${text})
   add_custom_command(OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${text}
@@ -23,7 +33,7 @@ foreach(text README.md ${example_scripts})
   list(APPEND crlf_texts ${copy})
 endforeach()
 add_custom_target(crlf_texts ALL DEPENDS ${crlf_texts})
-install(FILES ${crlf_folder}/README.md DESTINATION .)
+install(FILES ${crlf_folder}/README.md ${crlf_folder}/LICENSE DESTINATION .)
 install(DIRECTORY ${crlf_folder}/examples/ DESTINATION examples)
 
 set(CPACK_GENERATOR ZIP)

@@ -81,7 +81,7 @@ class SoundEngine {
   // the player's time had passed the line boundary the sound has yet to
   // reach): the changes made before this call at or after `time` are
   // dropped, and the silence falls at `time`, or on the first sample a
-  // rewrite still reaches.  Changes made after the call sound as ever.
+  // rewrite still reaches.  Changes made after the call sound as usual.
   void SilenceFrom(int64_t time);
 
   // Before any stream: how late the player's thread may wake for a change

@@ -83,7 +83,10 @@ class ExitStatusTest(CheckTestCase):
         self.assertIn("s.ra:2: note: no-line-end-at-end", out)
 
     def test_every_example_reads_as_meant(self):
-        for name in sorted(os.listdir(EXAMPLES)):
+        # The examples' folder holds the melodies scripts were imported
+        # from beside the scripts.
+        scripts = [n for n in sorted(os.listdir(EXAMPLES)) if n.endswith(".ra")]
+        for name in scripts:
             with self.subTest(example=name):
                 status, out, err = self.check(os.path.join(EXAMPLES, name))
                 self.assertEqual((status, err), (0, ""), out)

@@ -1,8 +1,9 @@
-"""The player on a PulseAudio null sink as users meet it: the first sound,
+"""The player on a sound server's null sink as users meet it: the first sound,
 the last line of an orderly stop, a server that restarts (through libpulse
 and through ALSA's route into it) or freezes, a stream the server moves to another sink,
 and a machine whose every core is busy.  Each test starts its own server
-in its own folder and stops only what it started."""
+in its own folder and stops only what it started.  The server here is
+PulseAudio; test_live_pipewire.py runs the same tests on PipeWire."""
 
 import os
 import random
@@ -33,18 +34,21 @@ def stream_names(server):
 
 @listens_to_the_sound_card
 class LiveServerCase(unittest.TestCase):
-    """A private server for each test, with SINK and `more_sinks`."""
+    """A private server of the kind `server_kind` for each test, with SINK
+    and `more_sinks`."""
 
+    server_kind = tp.PulseServer
     more_sinks = ()
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-live-")
-        self.server = tp.PulseServer(self.dir, self.more_sinks)
+        self.server = self.server_kind(self.dir, self.more_sinks)
         try:
             self.server.start()
         except tp.ServerUnavailable as reason:
             shutil.rmtree(self.dir, ignore_errors=True)
-            self.skipTest("no PulseAudio server: %s" % reason)
+            self.skipTest("no %s server: %s" % (self.server_kind.name,
+                                                 reason))
         self.others = []  # processes this test started besides the server
 
     def tearDown(self):

@@ -3,7 +3,8 @@ random moments on short and long lines, silence the player at the line
 boundary a PC would stop at (the first one heard at or after the request),
 with realtime rights and without them (as most users run it), and a burst
 of lines that take no time is never heard.  Each test starts its own
-server in its own folder and stops only what it started."""
+server in its own folder and stops only what it started.  The server here
+is PulseAudio; test_live_pipewire.py runs the same tests on PipeWire."""
 
 import shutil
 import statistics
@@ -16,14 +17,19 @@ from testkit import stop_timing
 
 
 class LiveStopCase(unittest.TestCase):
+    """A private server of the kind `server_kind` for each test."""
+
+    server_kind = tp.PulseServer
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tonescript-stop-")
-        self.server = tp.PulseServer(self.dir)
+        self.server = self.server_kind(self.dir)
         try:
             self.server.start()
         except tp.ServerUnavailable as reason:
             shutil.rmtree(self.dir, ignore_errors=True)
-            self.skipTest("no PulseAudio server: %s" % reason)
+            self.skipTest("no %s server: %s" % (self.server_kind.name,
+                                                 reason))
 
     def tearDown(self):
         self.server.stop()

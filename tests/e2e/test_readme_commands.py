@@ -1,12 +1,13 @@
-"""The README's commands work as written.  Every command of a code block
-that the README marks with MARK is in the table below, which says how to
-try it, and each is tried in a scratch folder laid out as the source tree
-after the test command: the build folders and copies of the examples and
-the man pages.  The install commands and the two opening commands are not
-marked (the test command is the one .ci/run runs); the README's lines are
-held to 100 characters."""
+"""The commands of the README and of doc/*.md work as written.  Every
+command of a code block that a page marks with MARK is in the table below,
+which says how to try it, and each is tried in a scratch folder laid out as
+the source tree after the test command: the build folders and copies of the
+examples and the man pages.  The install commands and the two opening
+commands are not marked (the test command is the one .ci/run runs); the
+pages' lines are held to 100 characters."""
 
 import collections
+import glob
 import os
 import re
 import shutil
@@ -23,19 +24,21 @@ from testkit.pulse import PulseServer, ServerUnavailable
 from testkit.scripts import STOP_FILE
 
 README = os.path.join(paths.SOURCE_ROOT, "README.md")
+PAGES = [README] + sorted(glob.glob(os.path.join(paths.SOURCE_ROOT, "doc", "*.md")))
 MARK = "<!-- tried by tests/e2e/test_readme_commands.py -->"
 CONTINUED = ("&&", "||", "|", "\\")
 # A comment: a whole line, or after the command and a space.
 COMMENT = re.compile(r"(^|\s)#\s.*$")
 LONGEST_LINE = 100
 
-# How a command is tried: ENDS runs to its end with status 0, PLAYS is
-# still playing after a second and ends with status 0 on the stop file,
-# SERVES answers http://localhost:8000/ with the studio's page.
+# How a command is tried: ENDS runs to its end with the row's status (0
+# unless said), PLAYS is still playing after a second and ends with status
+# 0 on the stop file, SERVES answers http://localhost:8000/ with the
+# studio's page.
 ENDS, PLAYS, SERVES = "ends", "plays", "serves"
 # What a command needs beyond the test command's packages and builds:
 # "man" (man-db), "server" (a sound server), "web" (build-web).
-Row = collections.namedtuple("Row", "way makes needs", defaults=((), ()))
+Row = collections.namedtuple("Row", "way makes needs status", defaults=((), (), 0))
 
 COMMANDS = {
     "./build/tonescript examples/page.ra": Row(PLAYS),
@@ -49,6 +52,10 @@ COMMANDS = {
     "./build/tonescript-render examples/trill.ra - | play -q -t wav -":
         Row(ENDS, needs=("server",)),
     "./build/tonescript-check examples/page.ra": Row(ENDS),
+    r"printf 'TONE 440 50\r\nTONE  440 50\r\ntone 880 25\r\n' > typo.ra":
+        Row(ENDS, ("typo.ra",)),
+    # Status 1: the checker found warnings, which the page shows.
+    "./build/tonescript-check typo.ra": Row(ENDS, status=1),
     "./build/tonescript-check --svg page.svg examples/page.ra": Row(ENDS, ("page.svg",)),
     "echo 'Wake:d=8,o=5,b=160:c,e,g,4c6,p,g,2c6' > wake.txt": Row(ENDS, ("wake.txt",)),
     "./build/tonescript-import wake.txt wake.ra": Row(ENDS, ("wake.ra",)),
@@ -97,20 +104,23 @@ def missing_need(row):
 class ReadmeCommandsTest(PlayerTestCase):
     def setUp(self):
         super().setUp()
-        with open(README, encoding="utf-8") as f:
-            self.readme = f.read()
+        self.pages = {}
+        for page in PAGES:
+            with open(page, encoding="utf-8") as f:
+                self.pages[os.path.relpath(page, paths.SOURCE_ROOT)] = f.read()
         os.symlink(paths.build_dir(), self.path("build"))
         os.symlink(os.path.dirname(WEB_DIR), self.path("build-web"))
         for folder in ("examples", "doc"):
             shutil.copytree(os.path.join(paths.SOURCE_ROOT, folder), self.path(folder))
 
     def test_every_marked_command_is_in_the_table(self):
-        commands = marked_commands(self.readme)
-        self.assertTrue(commands, "no code block marked " + MARK)
+        commands = [c for text in self.pages.values() for c in marked_commands(text)]
+        self.assertTrue(marked_commands(self.pages["README.md"]),
+                        "no code block of README.md marked " + MARK)
         self.assertEqual([], [c for c in commands if c not in COMMANDS],
-                         "commands marked in README.md but not in COMMANDS")
+                         "commands marked in README.md or doc/ but not in COMMANDS")
         self.assertEqual([], [c for c in COMMANDS if c not in commands],
-                         "commands in COMMANDS that README.md does not show marked")
+                         "commands in COMMANDS that no page shows marked")
 
     def test_commands_run_as_written(self):
         for command, row in COMMANDS.items():
@@ -120,7 +130,7 @@ class ReadmeCommandsTest(PlayerTestCase):
                     self.skipTest(reason)
                 env = self.sound_server_env() if "server" in row.needs else self.env
                 {ENDS: self.try_ending, PLAYS: self.try_playing,
-                 SERVES: self.try_serving}[row.way](command, env)
+                 SERVES: self.try_serving}[row.way](command, env, row)
                 for name in row.makes:
                     self.assertGreater(os.path.getsize(self.path(name)), 0, name)
                 self.assertFalse(os.path.exists(self.path(STOP_FILE)),
@@ -129,13 +139,15 @@ class ReadmeCommandsTest(PlayerTestCase):
     def test_no_line_is_longer_than_100_characters(self):
         # Tables, pictures and a program's output shown as it is are not
         # wrapped; prose and commands are.
-        long_lines, fence = [], None
-        for number, line in enumerate(self.readme.splitlines(), 1):
-            if line.startswith("```"):
-                fence = None if fence is not None else line[3:]
-            elif fence in (None, "sh") and len(line) > LONGEST_LINE and \
-                    not line.startswith(("|", "![")):
-                long_lines.append("%d: %s" % (number, line))
+        long_lines = []
+        for name, text in self.pages.items():
+            fence = None
+            for number, line in enumerate(text.splitlines(), 1):
+                if line.startswith("```"):
+                    fence = None if fence is not None else line[3:]
+                elif fence in (None, "sh") and len(line) > LONGEST_LINE and \
+                        not line.startswith(("|", "![")):
+                    long_lines.append("%s:%d: %s" % (name, number, line))
         self.assertEqual([], long_lines)
 
     def sound_server_env(self):
@@ -166,12 +178,12 @@ class ReadmeCommandsTest(PlayerTestCase):
             if pipe:
                 pipe.close()
 
-    def try_ending(self, command, env):
+    def try_ending(self, command, env, row):
         p = self.start_shell(command, env)
         out, err = p.communicate(timeout=60)
-        self.assertEqual(0, p.returncode, err.decode(errors="replace"))
+        self.assertEqual(row.status, p.returncode, err.decode(errors="replace"))
 
-    def try_playing(self, command, env):
+    def try_playing(self, command, env, row):
         p = self.start_shell(command, env)
         self.assert_still_playing(p, 1)
         self.write(STOP_FILE, b"")
@@ -179,7 +191,7 @@ class ReadmeCommandsTest(PlayerTestCase):
         os.remove(self.path(STOP_FILE))
         self.assertEqual((0, b"", b""), (p.returncode, out, err))
 
-    def try_serving(self, command, env):
+    def try_serving(self, command, env, row):
         with open(os.path.join(WEB_DIR, "index.html"), "rb") as f:
             page = f.read()
         p = self.start_shell(command, env, stdout=subprocess.DEVNULL)

@@ -17,7 +17,7 @@ from testkit import terminal
 from testkit.analysis import ToneAnalysis
 from testkit.cases import PlayerTestCase
 from testkit.full_disk import full_disk
-from testkit.paths import EXAMPLES, RENDER, SOURCE_ROOT
+from testkit.paths import EXAMPLES, RENDER, SANITIZED, SOURCE_ROOT
 from testkit.processes import file_size_limit
 from testkit.recordings import read_wave
 from testkit.scripts import STOP_FILE, crlf, heard_hz
@@ -532,6 +532,7 @@ class RenderBlockTest(RenderTestCase):
     """The samples go out in blocks, not in one write a line."""
 
     @unittest.skipUnless(shutil.which("strace"), "counts writes with strace")
+    @unittest.skipIf(SANITIZED, "the leak checker cannot run under ptrace")
     def test_a_long_script_is_written_in_blocks(self):
         self.write("s.ra", crlf("TONE 440 1", "TONE 880 1") * 50_000)
         counts = self.path("writes.txt")

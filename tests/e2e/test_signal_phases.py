@@ -80,16 +80,14 @@ class BreakInEveryPhaseTest(unittest.TestCase):
             phase.leave(self.server)
             player.close()
 
-    def enter(self, phase, a_break, attempts=3):
-        """A player in `phase`.  A busy machine can keep the test from
-        seeing a short phase, or a frozen server from taking a new client
-        at all: the player is started afresh then."""
-        for _ in range(attempts):
-            try:
-                return phase.enter(self.server, self.dir, a_break)
-            except sp.PhaseUnreached as reason:
-                missed = reason
-        self.fail("%s, %d times" % (missed, attempts))
+    def enter(self, phase, a_break):
+        """A player in `phase`, on the first try: a player that ends before
+        it, or never comes there, has a fault that a second start would
+        hide."""
+        try:
+            return phase.enter(self.server, self.dir, a_break)
+        except sp.PhaseUnreached as reason:
+            self.fail(str(reason))
 
 
 @listens_to_the_sound_card

@@ -16,7 +16,7 @@ BREAK_SIGNALS = [signal.SIGPIPE, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
                  signal.SIGPWR, signal.SIGXCPU, signal.SIGXFSZ,
                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO,
                  signal.SIGRTMIN, signal.SIGRTMAX]
-# A crash or abort() ends the player by the signal, as before.
+# A crash or abort() ends the player by the signal, as it ends any program.
 FAULT_SIGNALS = [signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS,
                  signal.SIGFPE, signal.SIGILL, signal.SIGTRAP, signal.SIGSYS]
 

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 from testkit.midi import MIDIFile, midi_bytes, smf, track_chunk
-from testkit.paths import CHECK, IMPORT, RENDER
+from testkit.paths import CHECK, IMPORT, RENDER, SANITIZED
 from testkit.recordings import read_wave
 from testkit.scripts import heard_hz
 from testkit.spectrum import decibels, loudest_below
@@ -413,6 +413,7 @@ def sixteenths(count):
 
 
 class LimitsTest(ImportTestCase):
+    @unittest.skipIf(SANITIZED, "the sanitizers' shadow memory and quarantine")
     def test_memory_does_not_grow_with_the_melody(self):
         peaks = {}
         for count in (10000, 1000000):
@@ -427,6 +428,7 @@ class LimitsTest(ImportTestCase):
         self.assertLess(peaks[1000000], peaks[10000] + 3 * 2000 + 4096,
                         peaks)
 
+    @unittest.skipIf(SANITIZED, "the sanitizers' shadow memory and quarantine")
     def test_a_million_short_notes_under_a_small_address_space(self):
         # 3,000,000 thirty-seconds at 9999 beats a minute, 0.75 ms each: 6
         # MB of ringtone, joined into one note of 37.5 minutes (the first
@@ -454,6 +456,7 @@ class LimitsTest(ImportTestCase):
                       "1:52; 1:54; 2,999,983 more, named with --verbose)\n",
                       said)
 
+    @unittest.skipIf(SANITIZED, "the sanitizers' shadow memory and quarantine")
     def test_too_little_memory_for_the_file_is_told_not_an_abort(self):
         # A 40 MB ringtone, read whole, under a 32 MB address space.
         source = self.write("big.txt", "Big:d=4,o=5,b=120:" + "c," * (20 << 20)

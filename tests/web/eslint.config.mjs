@@ -1,22 +1,21 @@
 // ESLint's checks of the studio's page (tools/studio/page), run from the
 // top of the tree by .ci/run:
 //   tests/web/node_modules/.bin/eslint -c tests/web/eslint.config.mjs
-// The page's files are classic scripts: each publishes what it shares on
-// `self` (PackedTexts, ScriptBytes), and the worker takes check-report.js's
-// functions by importScripts.  Each file is checked in the scope it runs in.
+// The page is ES modules that import what they use by name, its worker a
+// module worker; a few files are classic scripts.  Each file is checked in
+// the scope it runs in.
 import js from "@eslint/js";
 import globals from "globals";
 
 const page = "tools/studio/page/";
+// The classic scripts: the notice of a page opened as a file, and the
+// service worker (which takes the build's file list by importScripts).
+const classic = [page + "opened-as-file.js", page + "service-worker.js"];
+const worker = page + "studio-worker.js";
+const worklet = page + "player-worklet.js";
 
-// What a script finds on `self` that another of the page's scripts (or
-// emscripten's tonescript-studio.js) put there.
-const shared = {
-  PackedTexts: "readonly",
-  ScriptBytes: "readonly",
-};
 // The audio worklet's scope: none of the window's names.
-const worklet = {
+const workletScope = {
   AudioWorkletProcessor: "readonly",
   WebAssembly: "readonly",
   console: "readonly",
@@ -25,19 +24,13 @@ const worklet = {
   registerProcessor: "readonly",
   sampleRate: "readonly",
 };
-const worker = {
-  ...shared,
-  compactReport: "readonly",
-  createStudioModule: "readonly",
-  transferredOf: "readonly",
-};
 
 export default [
   { files: [page + "*.js", "tests/web/*.mjs"] },
   js.configs.recommended,
   {
     files: [page + "*.js"],
-    languageOptions: { ecmaVersion: 2022, sourceType: "script" },
+    languageOptions: { ecmaVersion: 2022, sourceType: "module" },
     rules: {
       // A catch that drops its error still names it: `catch (e) {}`.
       "no-unused-vars": ["error", { caughtErrors: "none" }],
@@ -45,30 +38,16 @@ export default [
   },
   {
     files: [page + "*.js"],
-    ignores: [page + "studio-worker.js", page + "check-report.js",
-      page + "service-worker.js", page + "player-worklet.js"],
-    languageOptions: { globals: { ...globals.browser, ...shared } },
+    ignores: [worker, worklet, page + "service-worker.js"],
+    languageOptions: { globals: globals.browser },
   },
-  {
-    files: [page + "studio-worker.js"],
-    languageOptions: { globals: { ...globals.worker, ...worker } },
-  },
-  {
-    // Loaded into the worker, whose script calls its functions.
-    files: [page + "check-report.js"],
-    languageOptions: { globals: { ...globals.worker, ...shared } },
-    rules: {
-      "no-unused-vars": ["error", { caughtErrors: "none", vars: "local" }],
-    },
-  },
+  { files: classic, languageOptions: { sourceType: "script" } },
+  { files: [worker], languageOptions: { globals: globals.worker } },
   {
     files: [page + "service-worker.js"],
     languageOptions: { globals: globals.serviceworker },
   },
-  {
-    files: [page + "player-worklet.js"],
-    languageOptions: { globals: worklet },
-  },
+  { files: [worklet], languageOptions: { globals: workletScope } },
   {
     files: ["tests/web/*.mjs"],
     languageOptions: { sourceType: "module", globals: globals.node },

@@ -23,7 +23,7 @@ from xml.etree import ElementTree
 
 from studio_page import StudioFixture, link_for
 from testkit.analysis import ToneAnalysis
-from testkit.browser import WEB_DIR, PageServer, chromium_path, web_build_present
+from testkit.browser import WEB_DIR, chromium_path, web_build_present
 from testkit.midi import MIDIFile, midi_bytes
 from testkit.paths import CHECK, IMPORT, RENDER, SOURCE_ROOT
 from testkit.recordings import read_wave

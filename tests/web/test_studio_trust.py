@@ -12,11 +12,13 @@ import tempfile
 import time
 import zlib
 
+import test_studio
 from studio_page import StudioFixture, link_for
-from test_studio import native_import
-from test_studio import setUpModule  # noqa: F401 (the same skip)
 from testkit.paths import RENDER, SOURCE_ROOT
 from testkit.scripts import crlf
+
+# The same skip as test_studio's.
+setUpModule = test_studio.setUpModule
 
 
 def siren(lines=1000):

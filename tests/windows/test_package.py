@@ -1,5 +1,6 @@
 """The Windows zip (CPack in the Windows build): tonescript.exe, which
-needs no DLL beyond Windows' own, the README and the examples, every text
+needs no DLL beyond Windows' own, the README, the licence and every
+example, the texts (the README, the licence, the scripts and the ringtones)
 with CR LF line ends."""
 
 import os
@@ -58,11 +59,15 @@ class WindowsPackageTest(unittest.TestCase):
                                                   "examples")))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
                          ["examples/" + e for e in examples])
-        for text in ["README.md"] + ["examples/" + e for e in examples]:
+        texts = [e for e in examples if e.endswith((".ra", ".rtttl", ".txt"))]
+        self.assertIn("page.ra", texts)
+        for text in ["README.md", "LICENSE"] + ["examples/" + e for e in texts]:
             with self.subTest(text):
                 data = files[text]
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
-                self.assertGreater(data.count(b"\r\n"), 0)
+                # A ringtone may be one line without a line end.
+                if not text.endswith(".rtttl"):
+                    self.assertGreater(data.count(b"\r\n"), 0)
 
 
 if __name__ == "__main__":

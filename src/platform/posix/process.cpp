@@ -22,8 +22,9 @@
 //
 // Every signal whose default ends the process is the operating system's
 // break signal (status 255, break_signals.h), except the faults, which end
-// it by the signal as before but put the terminal back first.  SIGTSTP,
-// SIGTTIN and SIGTTOU stop the player as a job, SIGCONT takes it up again.
+// it by the signal, as they end any program, but put the terminal back
+// first.  SIGTSTP, SIGTTIN and SIGTTOU stop the player as a job, SIGCONT
+// takes it up again.
 // SIGINT, the break key, belongs to the keyboard.
 namespace {
 

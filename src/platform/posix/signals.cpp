@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <stddef.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -104,6 +105,14 @@ void TakePendingPipe() {
   }
 }
 
+// Whether `set`, zeroed before the kernel filled it, holds no signal: the
+// common case, looked at in one comparison.  (glibc's sigemptyset clears
+// only the kernel's part of a sigset_t.)
+bool NoneIn(const sigset_t& set) {
+  static const sigset_t empty = {};
+  return memcmp(&set, &empty, sizeof set) == 0;
+}
+
 // Whether a signal of `numbers` is in `set`.  Each is looked at:
 // sigisemptyset misses the real-time signals (glibc 2.36 reads only the
 // first 32 numbers).
@@ -123,7 +132,8 @@ bool AnyOf(const sigset_t& set, const sigset_t& numbers) {
 void AcceptPendingSignals() {
   if (!anyCaught) return;
   sigset_t pending;
-  if (sigpending(&pending) != 0) return;
+  memset(&pending, 0, sizeof pending);
+  if (sigpending(&pending) != 0 || NoneIn(pending)) return;
   if (sigismember(&pending, SIGPIPE) == 1) TakePendingPipe();
   if (!AnyOf(pending, letIn)) return;
   sigset_t saved;

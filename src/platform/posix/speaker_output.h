@@ -24,7 +24,7 @@ void ResumeSpeakerAfterSuspend();
 // there (lines that take no time fall on one moment).  Gives where the
 // line starts: `time`, or earlier for the script's first line where the
 // speaker's sound starts with it (the player then runs through what lies
-// before now at once, as far ahead of the sound as ever).
+// before now at once, keeping the lead every later line has).
 int64_t SpeakerTimeMoves(int64_t time);
 
 // Called in the player's thread when a wait is about to sleep: the script

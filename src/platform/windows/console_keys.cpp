@@ -2,6 +2,7 @@
 
 #include "platform/posix/key_queue.h"
 #include "platform/windows/break_events.h"
+#include "platform/windows/key_entry.h"
 
 namespace windows {
 
@@ -13,40 +14,11 @@ bool modeChanged = false;
 posix::KeyQueue queue;
 
 constexpr uint8_t Escape = 27;
-constexpr uint8_t EscapeScanCode = 1;
 
-// Keys that a PC's keyboard buffer never receives on their own.
-bool ShiftKey(WORD key) {
-  switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A pressed key as the BIOS queues it: its character, else 0 and its scan
-// code.  ESC is ESC whether the console gives its character or not.
+// A pressed key, as often as the console repeated it.
 void Queue(const KEY_EVENT_RECORD& key) {
-  if (!key.bKeyDown || ShiftKey(key.wVirtualKeyCode)) return;
   KeyEntry entry;
-  entry.ScanCode = static_cast<uint8_t>(key.wVirtualScanCode);
-  entry.CharacterCode = static_cast<uint8_t>(key.uChar.AsciiChar);
-  // Alt with a key gives its scan code alone, as the BIOS gives it.
-  if (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) {
-    entry.CharacterCode = 0;
-  }
-  if (key.wVirtualKeyCode == VK_ESCAPE) {
-    entry = {Escape, EscapeScanCode};
-  }
-  if (entry.CharacterCode == 0 && entry.ScanCode == 0) return;
+  if (!KeyEntryOf(key, &entry)) return;
   for (WORD count = 0; count < (key.wRepeatCount > 0 ? key.wRepeatCount : 1);
        ++count) {
     queue.Push(entry);
@@ -91,9 +63,16 @@ void TakeConsoleKeys() {
     if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) {
       return;
     }
+    // Only the events that are there: Wine's console counts a lone ESC
+    // from its terminal before it has told it from a key sequence, and a
+    // read would wait until it has.
     INPUT_RECORD records[16];
+    DWORD there = 0;
+    if (!PeekConsoleInputA(input, records, 16, &there) || there == 0) {
+      return;
+    }
     DWORD read = 0;
-    if (!ReadConsoleInputA(input, records, 16, &read) || read == 0) return;
+    if (!ReadConsoleInputA(input, records, there, &read) || read == 0) return;
     for (DWORD index = 0; index < read; ++index) {
       if (records[index].EventType == KEY_EVENT) {
         Queue(records[index].Event.KeyEvent);

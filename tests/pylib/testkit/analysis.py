@@ -123,17 +123,34 @@ class ToneAnalysis:
                                points[-1][0] - points[0][0]))
         self._cut_segments()
 
+    def _change_window(self, index):
+        """Where the change into line `index` may lie: between the
+        crossings around it, give or take a half period."""
+        before, after = self.lines[index - 1], self.lines[index]
+        slack = 1 / min(before[2], after[2])
+        return (self.crossings[before[1]] - slack,
+                self.crossings[after[0]] + slack)
+
     def _cut_segments(self):
+        # Where each line meets the one before it.  Lines of one pitch (the
+        # phase jumped, or the recording lost samples, between them) meet
+        # far away or never: misplaced_changes tells those, and the
+        # segments are cut within the crossings around the change instead.
+        self.meetings = []
         starts = []
         for index, (first, _, slope, intercept, _) in enumerate(self.lines):
             if index == 0:
                 # The tone starts rising out of silence; its first crossing
                 # is half a cycle in.
-                starts.append((first - 1 - intercept) / slope)
+                self.meetings.append((first - 1 - intercept) / slope)
+                starts.append(self.meetings[-1])
                 continue
             _, _, before_slope, before_intercept, _ = self.lines[index - 1]
-            starts.append((intercept - before_intercept) /
-                          (before_slope - slope))
+            meeting = (float("inf") if before_slope == slope else
+                       (intercept - before_intercept) / (before_slope - slope))
+            self.meetings.append(meeting)
+            low, high = self._change_window(index)
+            starts.append(min(max(meeting, low), high))
         for index, (_, last, slope, _, span) in enumerate(self.lines):
             end = (starts[index + 1] if index + 1 < len(starts)
                    else self.crossings[last])
@@ -145,11 +162,8 @@ class ToneAnalysis:
         the crossings around it: the phase jumped there."""
         bad = []
         for index in range(1, len(self.lines)):
-            before, after = self.lines[index - 1], self.lines[index]
-            slack = 1 / min(before[2], after[2])
-            low = self.crossings[before[1]] - slack
-            high = self.crossings[after[0]] + slack
-            if not low <= self.segments[index].start <= high:
+            low, high = self._change_window(index)
+            if not low <= self.meetings[index] <= high:
                 bad.append(index)
         return bad
 

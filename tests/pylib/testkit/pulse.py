@@ -17,7 +17,8 @@ from testkit.processes import NOBODY, stop_process
 from testkit.recordings import s16_samples
 from testkit.scripts import STOP_FILE, TIMER_HZ, crlf, heard_hz
 
-__all__ = ["RATE", "SINK", "PLAYER", "ordinary_user_unavailable", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "PulseServer",
+__all__ = ["RATE", "SINK", "PLAYER", "ordinary_user_unavailable", "PASS_SCRIPT", "PASS_TONES", "ServerUnavailable", "SoundServer",
+           "PulseServer",
            "MonitorRecording", "play_and_record", "Segment", "ToneAnalysis",
            "STOP_FILE", "TIMER_HZ", "crlf", "heard_hz", "stop_process",
            "benchmark_server", "RENDER_AHEAD"]
@@ -42,53 +43,12 @@ class ServerUnavailable(Exception):
     """The sound server cannot run on this machine."""
 
 
-class PulseServer:
-    """A private PulseAudio server with the null sink SINK, its default, and
-    a null sink more for each name in `more_sinks`, in its own folder, so
-    that nothing is written into the home folder and no other server is
-    touched."""
-
-    def __init__(self, directory, more_sinks=()):
-        self.directory = directory
-        self.more_sinks = tuple(more_sinks)
-        self.env = dict(os.environ, PULSE_RUNTIME_PATH=directory,
-                        XDG_CONFIG_HOME=directory, HOME=directory,
-                        PULSE_SINK=SINK)
-        self.env.pop("PULSE_SERVER", None)
-        self.process = None
-
-    def start(self, timeout=10):
-        if shutil.which("pulseaudio") is None or shutil.which("parec") is None:
-            raise ServerUnavailable("pulseaudio or parec is not installed")
-        log = open(os.path.join(self.directory, "pulseaudio.log"), "wb")
-        modules = []
-        for name in (SINK,) + self.more_sinks:
-            modules += ["-L", "module-null-sink sink_name=%s rate=%d "
-                        "channels=1 norewinds=1" % (name, RATE)]
-        self.process = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-             "--system=false", "--disable-shm=yes"] + modules +
-            ["-L", "module-native-protocol-unix"],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-            stderr=subprocess.STDOUT)
-        log.close()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise ServerUnavailable("pulseaudio exited with status %d: %s"
-                                        % (self.process.returncode,
-                                           self.log_tail()))
-            answer = subprocess.run(["pactl", "info"], env=self.env,
-                                    stdin=subprocess.DEVNULL,
-                                    capture_output=True)
-            if answer.returncode == 0:
-                if self.more_sinks:
-                    self.pactl("set-default-sink", SINK)
-                return
-            time.sleep(0.05)
-        self.stop()
-        raise ServerUnavailable("pulseaudio did not answer within %d s: %s"
-                                % (timeout, self.log_tail()))
+class SoundServer:
+    """What the private servers share: pactl on them, their streams, the
+    ALSA route into them.  A server names its folder (`directory`), the
+    environment that reaches it (`env`), the socket its clients connect to
+    (`socket`) and the process the player talks to (`process`), which a
+    test may freeze."""
 
     def pactl(self, *arguments):
         """Runs pactl on this server; gives what it printed."""
@@ -108,13 +68,42 @@ class PulseServer:
             stream["sink"] = sinks[stream["sink"]]
         return streams
 
+    def await_answer(self, processes, timeout, name):
+        """Waits until pactl gets an answer, while each of `processes` runs;
+        raises ServerUnavailable (having stopped the server) otherwise."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for process in processes:
+                if process.poll() is not None:
+                    self.stop()
+                    raise ServerUnavailable(
+                        "%s exited with status %d: %s"
+                        % (process.args[0], process.returncode,
+                           self.log_tail()))
+            answer = subprocess.run(["pactl", "info"], env=self.env,
+                                    stdin=subprocess.DEVNULL,
+                                    capture_output=True)
+            if answer.returncode == 0:
+                return
+            time.sleep(0.05)
+        self.stop()
+        raise ServerUnavailable("%s did not answer within %d s: %s"
+                                % (name, timeout, self.log_tail()))
+
+    def log_tail(self):
+        try:
+            with open(os.path.join(self.directory, self.log_name)) as f:
+                return " | ".join(f.read().splitlines()[-3:])
+        except OSError:
+            return ""
+
     def alsa_route(self):
         """The variables that send the player through ALSA into this server
         instead: a private ALSA configuration whose default device is the
         pulse plugin naming this server's socket, and the player's own
         connection to a server pointed at a socket nobody listens on."""
         path = os.path.join(self.directory, "asound.conf")
-        socket = "unix:" + os.path.join(self.directory, "native")
+        socket = "unix:" + self.socket
         with open(path, "w") as f:
             for kind in ("pcm", "ctl"):
                 f.write('%s.!default {\n  type pulse\n  server "%s"\n}\n'
@@ -123,12 +112,48 @@ class PulseServer:
                 "PULSE_SERVER": "unix:" + os.path.join(self.directory,
                                                        "nobody")}
 
-    def log_tail(self):
-        try:
-            with open(os.path.join(self.directory, "pulseaudio.log")) as f:
-                return " | ".join(f.read().splitlines()[-3:])
-        except OSError:
-            return ""
+
+class PulseServer(SoundServer):
+    """A private PulseAudio server with the null sink SINK, its default, and
+    a null sink more for each name in `more_sinks`, in its own folder, so
+    that nothing is written into the home folder and no other server is
+    touched."""
+
+    name = "PulseAudio"
+    log_name = "pulseaudio.log"
+
+    def __init__(self, directory, more_sinks=()):
+        self.directory = directory
+        self.more_sinks = tuple(more_sinks)
+        self.socket = os.path.join(directory, "native")
+        self.env = dict(os.environ, PULSE_RUNTIME_PATH=directory,
+                        XDG_CONFIG_HOME=directory, HOME=directory,
+                        PULSE_SINK=SINK)
+        self.env.pop("PULSE_SERVER", None)
+        self.process = None
+
+    def start(self, timeout=10):
+        if shutil.which("pulseaudio") is None or shutil.which("parec") is None:
+            raise ServerUnavailable("pulseaudio or parec is not installed")
+        log = open(os.path.join(self.directory, self.log_name), "wb")
+        modules = []
+        for name in (SINK,) + self.more_sinks:
+            modules += ["-L", "module-null-sink sink_name=%s rate=%d "
+                        "channels=1 norewinds=1" % (name, RATE)]
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+             "--system=false", "--disable-shm=yes"] + modules +
+            ["-L", "module-native-protocol-unix"],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+            stderr=subprocess.STDOUT)
+        log.close()
+        self.await_answer([self.process], timeout, "pulseaudio")
+        if self.more_sinks:
+            self.pactl("set-default-sink", SINK)
+
+    def pids(self):
+        """The processes whose work is the server's."""
+        return [self.process.pid]
 
     def stop(self):
         stop_process(self.process)
@@ -140,9 +165,10 @@ class MonitorRecording:
     chunk arrives: the arrival times place the samples on the monotonic
     clock."""
 
-    def __init__(self, env, sink=SINK):
+    def __init__(self, env, sink=SINK, latency_ms=10):
         self.env = env
         self.sink = sink
+        self.latency_ms = latency_ms
         self.process = None
         self.chunks = []  # (monotonic arrival, bytes)
         self.thread = None
@@ -150,7 +176,8 @@ class MonitorRecording:
     def start(self):
         self.process = subprocess.Popen(
             ["parec", "-d", self.sink + ".monitor", "--rate=%d" % RATE,
-             "--channels=1", "--format=s16le", "--latency-msec=10", "--raw"],
+             "--channels=1", "--format=s16le",
+             "--latency-msec=%d" % self.latency_ms, "--raw"],
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, bufsize=0)
         self.thread = threading.Thread(target=self._read, daemon=True)
@@ -186,17 +213,17 @@ class MonitorRecording:
         return self.so_far()
 
 
-def benchmark_server(prefix):
-    """(a started server, its new folder) for a benchmark; where no server
-    can run, says why and exits with status 77."""
+def benchmark_server(prefix, kind=PulseServer):
+    """(a started server of `kind`, its new folder) for a benchmark; where
+    no server can run, says why and exits with status 77."""
     import sys
     import tempfile
     directory = tempfile.mkdtemp(prefix=prefix)
-    server = PulseServer(directory)
+    server = kind(directory)
     try:
         server.start()
     except ServerUnavailable as reason:
-        print("no PulseAudio server: %s" % reason)
+        print("no %s server: %s" % (kind.name, reason))
         shutil.rmtree(directory, ignore_errors=True)
         sys.exit(77)
     return server, directory
@@ -233,7 +260,7 @@ def as_ordinary_user(directory, server):
             os.chmod(os.path.join(root, name), 0o666)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
            "HOME": directory, "PULSE_SINK": SINK,
-           "PULSE_SERVER": "unix:" + os.path.join(directory, "native"),
+           "PULSE_SERVER": "unix:" + server.socket,
            "PULSE_COOKIE": os.path.join(directory, "pulse", "cookie")}
     prefix = ["setpriv", "--reuid=%d" % ORDINARY_UID,
               "--regid=%d" % ORDINARY_UID, "--clear-groups"]
@@ -242,16 +269,17 @@ def as_ordinary_user(directory, server):
 
 def play_and_record(directory, server, script, seconds, lead_in=0.3,
                     on_started=None, ordinary_user=False, variables=None,
-                    program=None, prefix=()):
+                    program=None, prefix=(), latency_ms=10):
     """Plays `script` through the server's sink for about `seconds`, then
     stops the player with the stop file (which it sees after the current
     line) or, when `seconds` is 0, once `on_started(player)` returns; as an
     ordinary user when `ordinary_user`; with `variables` added to its
-    environment; the built player, or `program`, after `prefix`.  Gives (samples, time of the first
-    sample, time the player was started), times on the monotonic clock."""
+    environment; the built player, or `program`, after `prefix`; recorded
+    at `latency_ms`.  Gives (samples, time of the first sample, time the
+    player was started), times on the monotonic clock."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(script)
-    recording = MonitorRecording(server.env)
+    recording = MonitorRecording(server.env, latency_ms=latency_ms)
     recording.start()
     player = None
     try:

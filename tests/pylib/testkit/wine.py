@@ -6,8 +6,11 @@ as it is."""
 import os
 import shutil
 import subprocess
+import tempfile
+import unittest
 
 from testkit import paths
+from testkit import pulse as tp
 
 # Where the Linux build builds the Windows one (cmake/windows_player.cmake).
 PLAYER = os.path.join(paths.build_dir(), "windows", "tonescript.exe")
@@ -64,10 +67,6 @@ class WineCase:
 
     @classmethod
     def setUpClass(cls):
-        import tempfile
-        import unittest
-
-        from testkit import pulse as tp
         missing = wine_missing()
         if missing:
             raise unittest.SkipTest(missing)

@@ -1,6 +1,7 @@
 #include "platform/posix/audio/output_pulse.h"
 
 #include <pulse/pulseaudio.h>
+#include <string.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,58 +16,90 @@ namespace posix {
 namespace {
 
 constexpr uint32_t BytesPerMs = SoundEngine::SampleRate / 1000 * sizeof(float);
-// The server keeps 200 ms queued for the stream and asks for 95 ms at a
-// time: few wake-ups for the player, and a queue no busy machine runs dry.
-// The server asks its sink for the queue less two requests (10 ms) ahead
-// of the sound (6 ms), and nothing written beyond that has been taken: a
-// change rewrites the queue from its sample on (the write's seek), so it
-// sounds a lead after it was made however deep the queue.
-constexpr uint32_t TargetMs = 220;
-constexpr uint32_t RequestMs = 102;
-constexpr uint32_t TargetBytes = TargetMs * BytesPerMs;
-constexpr uint32_t RequestBytes = RequestMs * BytesPerMs;
+constexpr int64_t Ms = NanosecondsPerMillisecond;
+
+// What the stream asks of the server, and where that leaves the sound.
+// The server keeps `targetMs` queued for the stream and asks for
+// `requestMs` at a time: few wake-ups for the player, and a queue no busy
+// machine runs dry.  The server asks its sink for the queue less two
+// requests ahead of the sound (`SinkAheadMs`), and nothing written beyond
+// that has been taken: a change rewrites the queue from its sample on
+// (the write's seek), so it sounds a lead after it was made however deep
+// the queue.  A rewrite stays `taken` beyond the sound at the least.
+struct StreamShape {
+  uint32_t targetMs;
+  uint32_t requestMs;
+  int64_t taken;
+  constexpr int64_t SinkAheadMs() const {
+    return static_cast<int64_t>(targetMs) - 2 * requestMs;
+  }
+  constexpr int64_t SinkAhead() const { return SinkAheadMs() * Ms; }
+  // A change falls this far after its moment in the sound (and the
+  // player's own lateness, sound_engine.h): beyond what the sink has
+  // taken, with room for this thread's wake-up, which then does not
+  // shorten its line.  A stop request costs at most the lead beyond a
+  // PC's boundary.
+  constexpr int64_t Lead() const { return SinkAhead() + 11 * Ms; }
+};
+
+// PulseAudio renders its sink 16 ms ahead of the sound, and what it has
+// rendered stays: a rewrite starts beyond that.
+constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms};
+// PipeWire's pulse service runs its whole graph in cycles of the latency
+// asked, rounded down to a power of two samples: 22 ms gives 1,024 (21.3
+// ms), half the cycles and wake-ups of the servers of 16 ms's 512, fewer
+// than `sox`'s stream costs them, and the lead still covers the cycle the
+// graph takes ahead of the sound.  Where another client asks for shorter
+// cycles (a recording, a call) the graph runs those.  The service keeps
+// what its graph has taken and lets a rewrite replace the rest, dropping
+// what falls before: a rewrite may start at the sound, and the graph takes
+// it from its next cycle.
+constexpr StreamShape OnPipeWire = {226, 102, 0};
+
+constexpr uint32_t MostTargetMs = 226;
 // The stream plays from the first buffer written.
 constexpr uint32_t StartBytes = 10 * BytesPerMs;
-// How far ahead of the sound the sink renders, as the server asks it to.
-constexpr int64_t SinkAhead =
-    (TargetMs - 2 * RequestMs) * NanosecondsPerMillisecond;
-// A change falls this far after its moment in the sound (and the player's
-// own lateness, sound_engine.h): beyond what the sink has rendered, with
-// room for this thread's wake-up, which then does not shorten its line.
-// A rewrite starts at least Reach beyond what the sink has rendered: the
+// A rewrite starts at least Reach beyond what the sink has taken: the
 // server's main thread takes it up a few milliseconds later on a busy
 // machine, and what its sink renders meanwhile keeps the old samples (a
-// phase jump where the rewrite is cut).  A stop request costs at most the
-// lead beyond a PC's boundary.
-constexpr int64_t Lead = SinkAhead + 11 * NanosecondsPerMillisecond;
-constexpr int64_t Reach = 10 * NanosecondsPerMillisecond;
+// phase jump where the rewrite is cut).
+constexpr int64_t Reach = 10 * Ms;
 constexpr std::size_t MostFrames = 48000;
-static_assert(TargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
+
+constexpr bool Fits(const StreamShape& shape) {
+  return shape.targetMs <= MostTargetMs && shape.SinkAheadMs() > 0 &&
+         shape.SinkAheadMs() * SoundEngine::SampleRate / 1000 <
+             static_cast<int64_t>(SoundEngine::LongestRewrite) &&
+         shape.taken <= shape.SinkAhead();
+}
+static_assert(MostTargetMs * SoundEngine::SampleRate / 1000 <= MostFrames,
               "a request fits the buffer");
-static_assert(TargetMs > 2 * RequestMs, "the sink renders ahead by the rest");
-static_assert((TargetMs - 2 * RequestMs) * SoundEngine::SampleRate / 1000 <
-                  SoundEngine::LongestRewrite,
-              "a rewrite reaches back to the sink");
+static_assert(Fits(OnPulseAudio) && Fits(OnPipeWire),
+              "the sink renders ahead by the rest, within a rewrite's reach");
+
+// The shape for the server connected to.
+const StreamShape* shape = &OnPulseAudio;
+bool serverNamed = false;
 
 pa_threaded_mainloop* mainloop = nullptr;
 pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 SoundEngine* engine = nullptr;
-std::atomic<int64_t> latency{TargetMs * NanosecondsPerMillisecond};
+std::atomic<int64_t> latency{OnPulseAudio.targetMs * Ms};
 // How far ahead of the sound the sink had rendered, as it last said.
-std::atomic<int64_t> sinkLatency{SinkAhead};
+std::atomic<int64_t> sinkLatency{OnPulseAudio.SinkAhead()};
 float buffer[MostFrames];
 // Wakes the mainloop when the player has made a change.
 pa_io_event* changeEvent = nullptr;
 
-// How far ahead of the sound the sink has rendered, as the server last
-// said.
+// How far ahead of the sound the sink has taken samples, as the server
+// last said.
 int64_t RenderedAhead(pa_stream* target) {
   const pa_timing_info* timing = pa_stream_get_timing_info(target);
-  if (timing == nullptr) return SinkAhead;
+  if (timing == nullptr) return shape->taken;
   int64_t said = static_cast<int64_t>(timing->sink_usec) * 1000;
-  sinkLatency.store(std::min(said, SinkAhead));
-  return std::max(SinkAhead, said);
+  sinkLatency.store(std::min(said, shape->SinkAhead()));
+  return std::max(shape->taken, said);
 }
 
 // Replaces what the changes made since the last write fall on.
@@ -171,6 +204,31 @@ bool WatchChanges() {
   return changeEvent != nullptr;
 }
 
+// PipeWire's pulse service names itself "PulseAudio (on PipeWire x.y.z)".
+void ServerNamed(pa_context*, const pa_server_info* info, void*) {
+  bool pipeWire = info != nullptr && info->server_name != nullptr &&
+                  strstr(info->server_name, "PipeWire") != nullptr;
+  shape = pipeWire ? &OnPipeWire : &OnPulseAudio;
+  serverNamed = true;
+}
+
+// Which server answers, for the shape of the stream asked of it.
+bool AskServerName(int64_t deadline) {
+  pa_threaded_mainloop_lock(mainloop);
+  shape = &OnPulseAudio;
+  serverNamed = false;
+  pa_operation* asked =
+      pa_context_get_server_info(context, ServerNamed, nullptr);
+  pa_threaded_mainloop_unlock(mainloop);
+  if (asked == nullptr) return false;
+  bool named = AwaitState([] { return serverNamed; }, ContextFailed, deadline);
+  pa_threaded_mainloop_lock(mainloop);
+  pa_operation_cancel(asked);
+  pa_operation_unref(asked);
+  pa_threaded_mainloop_unlock(mainloop);
+  return named;
+}
+
 bool Connect(int64_t deadline) {
   mainloop = pa_threaded_mainloop_new();
   if (mainloop == nullptr) return false;
@@ -182,7 +240,8 @@ bool Connect(int64_t deadline) {
       pa_threaded_mainloop_start(mainloop) < 0) {
     return false;
   }
-  return AwaitState(ContextReady, ContextFailed, deadline);
+  return AwaitState(ContextReady, ContextFailed, deadline) &&
+         AskServerName(deadline);
 }
 
 bool StartStream(int64_t deadline) {
@@ -190,9 +249,9 @@ bool StartStream(int64_t deadline) {
                          static_cast<uint32_t>(SoundEngine::SampleRate), 1};
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
-  attributes.tlength = TargetBytes;
+  attributes.tlength = shape->targetMs * BytesPerMs;
   attributes.prebuf = StartBytes;
-  attributes.minreq = RequestBytes;
+  attributes.minreq = shape->requestMs * BytesPerMs;
   attributes.fragsize = static_cast<uint32_t>(-1);
   pa_threaded_mainloop_lock(mainloop);
   stream = pa_stream_new(context, "tone", &spec, nullptr);
@@ -222,11 +281,10 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   // The stream starts once the server answers: the player's thread builds
   // the synth meanwhile.
   if (Connect(deadline)) {
-    engine->StartStream(Lead, TargetMs * NanosecondsPerMillisecond, true,
-                        Reach);
+    engine->StartStream(shape->Lead(), shape->targetMs * Ms, true, Reach);
     // The first write's first sample sounds as far ahead as the sink
     // renders.
-    engine->AwaitScript(SinkAhead);
+    engine->AwaitScript(shape->SinkAhead());
     if (StartStream(deadline)) return true;
   }
   ClosePulseOutput();

@@ -24,6 +24,11 @@
   F(void, pa_context_disconnect, (pa_context * c), (c))                     \
   F(void, pa_context_unref, (pa_context * c), (c))                          \
   F(pa_context_state_t, pa_context_get_state, (const pa_context* c), (c))   \
+  F(pa_operation*, pa_context_get_server_info,                              \
+    (pa_context * c, pa_server_info_cb_t callback, void* data),             \
+    (c, callback, data))                                                    \
+  F(void, pa_operation_cancel, (pa_operation * o), (o))                     \
+  F(void, pa_operation_unref, (pa_operation * o), (o))                      \
   F(pa_stream*, pa_stream_new,                                              \
     (pa_context * c, const char* name, const pa_sample_spec* spec,          \
      const pa_channel_map* map),                                            \

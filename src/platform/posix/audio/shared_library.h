@@ -1,9 +1,9 @@
 // Loading a sound library at run time.
 //
 // The player links no sound library: libpulse and libasound bring a dozen
-// more with them, whose loading at exec took most of the process's start
-// and left the first milliseconds without signal handlers.  Each library
-// has a loader (pulse_library.h, alsa_library.h) that defines the
+// more with them, whose loading at exec would be most of the process's
+// start and leave its first milliseconds without signal handlers.  Each
+// library has a loader (pulse_library.h, alsa_library.h) that defines the
 // library's functions the outputs call, under their own names, as calls
 // through the addresses resolved here; the outputs call the library as if
 // it were linked.

@@ -13,8 +13,8 @@ namespace posix {
 // ordinary work (SCHED_FIFO at its lowest priority) where the process may:
 // a busy machine cannot then starve it of the few microseconds it needs per
 // buffer, a device runs dry less, and a paced device (the test output)
-// keeps its pace.  Without the right it runs as before.  Cheap after the
-// first call on a thread.
+// keeps its pace.  Without the right it runs as ordinary work, silently.
+// Cheap after the first call on a thread.
 void FavourAudioThread();
 
 // Whether a thread of the process may run so (root, or a real-time

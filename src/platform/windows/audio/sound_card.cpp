@@ -38,6 +38,10 @@ constexpr unsigned RetryMilliseconds = 300;
 constexpr int64_t StallTimeout = 1000 * NanosecondsPerMillisecond;
 // The longest the end of the process waits for the sound.
 constexpr int64_t LongestDrain = 500 * NanosecondsPerMillisecond;
+// Beyond what the device says it has queued: the period the audio system
+// is mixing (under Wine, what its sound server holds), which the end of
+// the process would cut off the last line.
+constexpr int64_t DrainMargin = 10 * NanosecondsPerMillisecond;
 // How late the player's thread wakes for a change, at the most, on the
 // high-resolution timer (part of every lead).
 constexpr int64_t PlayerLateness = 2 * NanosecondsPerMillisecond;
@@ -122,7 +126,8 @@ bool DrainWhile(Going going, int64_t until) {
 }
 
 // Waits for the silence to reach the device, then for it to sound whole
-// (the synth's last edge): one buffer more and the device's queue.
+// (the synth's last edge): one buffer more, the device's queue and the
+// margin.
 void Drain() {
   int64_t deadline = SteadyNanoseconds() + LongestDrain;
   if (!DrainWhile([] { return !engine->Drained() && engine->Streaming(); },
@@ -135,8 +140,9 @@ void Drain() {
   }
   int64_t settle = static_cast<int64_t>(synth::SquareSynth::SettleFrames) *
                    NanosecondsPerSecond / SoundEngine::SampleRate;
-  int64_t sounded =
-      std::min(SteadyNanoseconds() + WasapiOutputLatency() + settle, deadline);
+  int64_t sounded = std::min(
+      SteadyNanoseconds() + WasapiOutputLatency() + settle + DrainMargin,
+      deadline);
   DrainWhile([&] { return SteadyNanoseconds() < sounded; }, deadline);
 }
 

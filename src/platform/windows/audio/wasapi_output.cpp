@@ -94,6 +94,8 @@ SoundEngine* engine = nullptr;
 std::thread feeder;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
+// A stream runs: read by the player's thread, which never touches COM.
+std::atomic<bool> streamOpen{false};
 std::atomic<int64_t> latency{0};
 UINT32 bufferFrames = 0;
 // The stream's format: the engine's float samples, mono, or the device's
@@ -273,21 +275,23 @@ bool OpenWasapiOutput(SoundEngine* output) {
   // long before the moment it is written.
   engine->AwaitScript(-static_cast<int64_t>(bufferFrames) * FrameNanoseconds);
   feeder = std::thread(Feed);
+  streamOpen.store(true);
   return true;
 }
 
 bool WasapiOutputWorks() {
-  return client != nullptr && !failed.load() && !watch.defaultChanged.load();
+  return streamOpen.load() && !failed.load() && !watch.defaultChanged.load();
 }
 
 int64_t WasapiOutputLatency() { return latency.load(); }
 
 int64_t WasapiOutputLag() {
-  if (engine == nullptr || client == nullptr) return 0;
+  if (!streamOpen.load()) return 0;
   return engine->SoundLead() - engine->PlayerLateness() + latency.load();
 }
 
 void CloseWasapiOutput() {
+  streamOpen.store(false);
   if (engine != nullptr && client != nullptr) engine->StopStream();
   stopping.store(true);
   if (feeder.joinable()) feeder.join();

@@ -1,0 +1,74 @@
+"""The live suites of the PulseAudio server, on PipeWire through its
+PulseAudio service, the server most desktops' players meet: the first
+line and the lines' lengths, a server that restarts or freezes, a stream
+moved to another sink, and the stop file and ESC against the PC's
+boundary.  Each test starts its own PipeWire (testkit.pipewire) in its own
+folder and stops only what it started."""
+
+import time
+import unittest
+from fractions import Fraction
+
+import test_live_pulse
+import test_live_stop
+from testkit import pulse as tp
+from testkit.pipewire import PipeWireServer
+
+# The graph runs in cycles of the shortest latency any of its streams asks
+# for; a recording that asks for this much leaves the player's own.
+UNHURRIED_RECORDING_MS = 60
+
+
+class LivePipeWireTest(test_live_pulse.LivePulseTest):
+    server_kind = PipeWireServer
+
+    def test_the_stream_asks_for_cycles_lighter_than_16_ms(self):
+        # 16 ms (the sink's lead on PulseAudio) gave 512-sample cycles,
+        # twice the servers' wake-ups of a stream such as sox's.
+        player = self.start_player(tp.crlf("TONE 440 100"))
+        try:
+            asked = self.await_stream_latency()
+        finally:
+            tp.stop_process(player)
+        self.assertGreaterEqual(asked, Fraction(1024, tp.RATE))
+        self.assertLessEqual(asked, Fraction(2048, tp.RATE))
+
+    def await_stream_latency(self):
+        """The latency the player's stream asks of the graph, as the
+        service has it (node.latency, "samples/rate")."""
+        for _ in range(100):
+            streams = self.server.sink_inputs()
+            if streams:
+                num, denom = streams[0]["properties"]["node.latency"].split(
+                    "/")
+                return Fraction(int(num), int(denom))
+            time.sleep(0.05)
+        self.fail("no stream on the server")
+
+    def test_lines_keep_their_lengths_in_the_players_own_cycles(self):
+        # Nothing else asks for shorter cycles: the graph takes a whole
+        # cycle of the stream's at a time, which the lead must cover.
+        samples, _, _ = tp.play_and_record(
+            self.dir, self.server, tp.PASS_SCRIPT, 5,
+            latency_ms=UNHURRIED_RECORDING_MS)
+        analysis = tp.ToneAnalysis(samples)
+        self.assertEqual(analysis.quiet_runs(tp.RATE // 1000), [])
+        self.assertEqual(analysis.misplaced_changes(), [])
+        self.assert_passes(analysis, tp.PASS_TONES, 4)
+
+
+class PipeWireStreamMoveTest(test_live_pulse.StreamMoveTest):
+    server_kind = PipeWireServer
+
+
+class PipeWireStopAtThePcsBoundaryTest(
+        test_live_stop.StopAtThePcsBoundaryTest):
+    server_kind = PipeWireServer
+
+
+class PipeWireBurstTest(test_live_stop.BurstTest):
+    server_kind = PipeWireServer
+
+
+if __name__ == "__main__":
+    unittest.main()
