@@ -123,8 +123,9 @@ void Write(pa_stream* target, size_t bytes, void*) {
   pa_usec_t usec = 0;
   int negative = 0;
   // Never less than the sink's own: before the stream plays the server
-  // says 0, or nothing.
-  int64_t delay = RenderedAhead(target);
+  // says 0, or nothing (PipeWire's service always 0, and its first cycle
+  // comes that much later).
+  int64_t delay = std::max(shape->SinkAhead(), RenderedAhead(target));
   if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
     delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
   }
