@@ -305,9 +305,13 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerReachTest,
 // the sound comes back in the current line, at its pitch, and every line
 // after it in its place.
 TEST(ServerFrozen, PastWhatTheQueueHoldsComesBackInPlace) {
-  constexpr int64_t At = 1500 * Ms, Frozen = 13000 * Ms;
+  constexpr int64_t Frozen = 13000 * Ms;
   constexpr uint16_t Current = 3000;
   Bench bench;
+  // The player's thread tells a stalled output by the system's clock: the
+  // bench's time lies well before it, as a stalled callback's does.
+  bench.now = std::min(bench.now, SteadyNanoseconds() - 60000 * Ms);
+  const int64_t At = bench.now + 500 * Ms;
   ServerSetup setup = ServerWith(0.0);
   std::vector<Line> script = Alternating(1300, {10});
   script.push_back({1000 * Ms, Current});
@@ -330,6 +334,66 @@ TEST(ServerFrozen, PastWhatTheQueueHoldsComesBackInPlace) {
   EXPECT_NEAR(resumed->halfCycle, HalfCycleOf(Current), 0.2);
   EXPECT_EQ(heard.lateRewrites, 0u);
 }
+
+struct LateStop {
+  const char* name;
+  int64_t seenAfter;  // The request is seen this long after the boundary.
+  int64_t back;       // The boundary lies this much before the line's end.
+};
+
+class ServerLateStopTest : public ::testing::TestWithParam<LateStop> {};
+
+// A stop request seen once the player's time has passed the line
+// boundary the sound has yet to reach (the player had made that line's
+// change already): the sound is silenced from that boundary, the line
+// after it never heard; or, where the boundary has sounded already, from
+// the first sample a rewrite still reaches (the reach beyond what the
+// sink has taken).
+TEST_P(ServerLateStopTest, SilencesFromTheBoundary) {
+  const LateStop& stop = GetParam();
+  Bench bench;
+  ServerSetup setup = ServerWith(0.0);
+  std::vector<Line> script = Alternating(40, {60, 20, 110, 35});
+  SimServer server(&bench.engine, &bench.signal, setup, bench.now);
+  bench.Play(script, bench.now + 2 * Ms);
+  // A tone line's start, two seconds in: the boundary.
+  std::size_t line = 20;
+  const int64_t boundary = bench.player->Moment(line) - stop.back;
+  const int64_t seen = bench.player->Moment(line) + stop.seenAfter;
+  bench.Run(seen, server);
+  bench.player->StopFrom(boundary);
+  bench.Run(seen + 500 * Ms, server);
+  Heard heard = Hear({&server});
+  double latency = LatencyOf(bench, heard);
+  // From the boundary's sound on, or the reach from the request.
+  double reach = static_cast<double>(seen + setup.reach + setup.sinkAhead);
+  double silent = std::max(static_cast<double>(boundary) + latency, reach);
+  // The tone lines that sound before that, the last of them maybe cut.
+  std::size_t sounding = 0;
+  bool cut = false;
+  for (std::size_t index = 0; index < script.size(); index += 2) {
+    double start = static_cast<double>(bench.player->Moment(index)) + latency;
+    double end = static_cast<double>(bench.player->Moment(index + 1)) + latency;
+    if (start >= silent) break;
+    ++sounding;
+    cut = end > silent;
+  }
+  ASSERT_EQ(heard.tones.size(), sounding);
+  EXPECT_LT(heard.lastSound, silent + 1.5 * Ms) << "silent from there on";
+  if (cut) {
+    EXPECT_GT(heard.lastSound, silent - 1 * Ms) << "the line cut there";
+  }
+  Gap stopped{silent - 1 * Ms, silent + 1 * Ms};
+  ExpectLinesInPlace(*bench.player, heard.tones, latency, 0.3 * Ms, stopped);
+  ExpectSeamless(heard, stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ServerLateStopTest,
+    ::testing::Values(LateStop{"SeenAtTheBoundary", 1 * Ms, 0},
+                      LateStop{"SeenSoonAfter", 12 * Ms, 0},
+                      LateStop{"BoundaryHeardAlready", 5 * Ms, 40 * Ms}),
+    RowName());
 
 }  // namespace
 }  // namespace live::sim

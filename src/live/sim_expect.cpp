@@ -52,13 +52,13 @@ void ExpectLinesInPlace(const SimPlayer& player, const std::vector<Tone>& tones,
   const double before = latency;
   for (std::size_t index = 0; index < tones.size(); ++index) {
     const Tone& tone = tones[index];
-    bool afterGap = gap.from >= 0 && tone.start > gap.from;
+    bool afterGap = tone.start > gap.from;
     latency = before + (afterGap ? gap.shift : 0.0);
     double end = tone.end - tail;
     // The line the gap cut goes on after it; what the card played of its
     // buffer after the gap is no line's.
     bool inGap = tone.end > gap.from - Near && tone.end < gap.to + Near;
-    if (gap.from >= 0 && inGap) continue;
+    if (inGap) continue;
     bool resumed =
         (tone.start > gap.from - Near && tone.start < gap.to + Near) ||
         index == 0;

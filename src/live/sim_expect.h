@@ -2,6 +2,7 @@
 // it belongs in the sound, a fixed time after its moment.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace live::sim {
 // After it the sound comes `shift` ns later than before (a move to a
 // sink further from its card).
 struct Gap {
-  double from = -1.0, to = -1.0;
+  // None by default: every comparison with NaN is false.
+  double from = std::nan(""), to = std::nan("");
   double settling = 0.0;
   double shift = 0.0;
 };

@@ -36,6 +36,12 @@ void SimPlayer::Wake(int64_t now) {
               : Never;
 }
 
+void SimPlayer::StopFrom(int64_t from) {
+  engine_->SilenceFrom(from);
+  next_ = script_.size() + 1;
+  wake_ = Never;
+}
+
 std::vector<Line> Alternating(std::size_t count,
                               const std::vector<int>& lengths) {
   static const uint16_t Pitches[] = {2711, 1355, 4560, 1809};

@@ -30,6 +30,9 @@ class SimPlayer {
   int64_t NextWake() const { return wake_; }
   // Makes the changes due by `now`, then sleeps until the next.
   void Wake(int64_t now);
+  // A stop request seen now: the thread silences the sound from `from`
+  // (a line boundary the sound has yet to reach) and makes no change more.
+  void StopFrom(int64_t from);
 
   // Where each line starts in the player's time, and the script's end,
   // where the orderly stop silences it.

@@ -123,9 +123,16 @@ void SoundEngine::Signal() {
   if (changes_ != nullptr && !signalled_.exchange(true)) changes_->Raise();
 }
 
+// The signal is taken before the flag is cleared: cleared first, a change
+// made in between raised a signal that the take then swallowed, and the
+// flag, set again, kept every later change from raising one.  Before the
+// stream's first write (which waits for the signal) that silenced the
+// stream for good.  Taken first, a change made in between finds the flag
+// still set, and the caller, which looks at what changed after this call,
+// sees it.
 void SoundEngine::TakeChangeSignal() {
-  signalled_.store(false);
   if (changes_ != nullptr) changes_->Take();
+  signalled_.store(false);
 }
 
 // With no callback running, this thread may take the callback's part.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -192,6 +193,34 @@ TEST(SoundEngineSilence, SilenceFromAPassedBoundaryDropsTheLinesAfterIt) {
     for (; now < 1200 * Ms; now += 5 * Ms) play(now);
     EXPECT_GT(SoundingSpan(samples), 100u * 48) << depth;
   }
+}
+
+// A signal that stays raised until taken, as an eventfd does; a change
+// can be made while it is being taken (the player's thread in between).
+struct PendingSignal : live::ChangeSignal {
+  void Raise() override { raised = true; }
+  void Take() override {
+    if (during) during();
+    during = nullptr;
+    raised = false;
+  }
+  bool raised = false;
+  std::function<void()> during;
+};
+
+// A change made while the output takes the signal must leave the output
+// woken for the next one: else the first write, which waits for the
+// signal, never comes, and the stream stays silent.
+TEST(SoundEngineSignal, AChangeWhileTheSignalIsTakenLosesNoLaterOne) {
+  PendingSignal signal;
+  live::SoundEngine engine(&signal);
+  engine.StartStream(Lead, Depth, true, Reach);
+  engine.Set(1000 * Ms, Divisor440);
+  ASSERT_TRUE(signal.raised);
+  signal.during = [&] { engine.Set(1010 * Ms, Divisor880); };
+  engine.TakeChangeSignal();
+  engine.Set(1020 * Ms, Divisor440);
+  EXPECT_TRUE(signal.raised) << "the next change wakes the output";
 }
 
 // An output without a depth never rewrites.

@@ -55,11 +55,8 @@ class WindowsPackageTest(unittest.TestCase):
                      for info in zip.infolist() if not info.is_dir()}
         self.assertIn("tonescript.exe", files)
         self.assertTrue(files["tonescript.exe"].startswith(b"MZ"))
-        # The tone scripts (the ringtone one was imported from is not one).
-        examples = sorted(
-            name for name in os.listdir(os.path.join(paths.SOURCE_ROOT,
-                                                     "examples"))
-            if name.endswith(".ra"))
+        examples = sorted(os.listdir(os.path.join(paths.SOURCE_ROOT,
+                                                  "examples")))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),
                          ["examples/" + e for e in examples])
         texts = [e for e in examples if e.endswith((".ra", ".rtttl", ".txt"))]

@@ -63,9 +63,16 @@ void TakeConsoleKeys() {
     if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) {
       return;
     }
+    // Only the events that are there: Wine's console counts a lone ESC
+    // from its terminal before it has told it from a key sequence, and a
+    // read would wait until it has.
     INPUT_RECORD records[16];
+    DWORD there = 0;
+    if (!PeekConsoleInputA(input, records, 16, &there) || there == 0) {
+      return;
+    }
     DWORD read = 0;
-    if (!ReadConsoleInputA(input, records, 16, &read) || read == 0) return;
+    if (!ReadConsoleInputA(input, records, there, &read) || read == 0) return;
     for (DWORD index = 0; index < read; ++index) {
       if (records[index].EventType == KEY_EVENT) {
         Queue(records[index].Event.KeyEvent);

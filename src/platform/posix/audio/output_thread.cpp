@@ -47,7 +47,11 @@ void OutputThread::AwaitFirstAttempt(bool (*broken)()) {
   while (!attempted_ && !broken() && std::chrono::steady_clock::now() < until) {
     changed_.wait_for(guard, Span(BreakLook));
   }
-  if (output_.load() == nullptr && !broken()) TellNothingSounds();
+  // The wait's own clock says the half second is over: the line is said
+  // now, whatever an attempt still waits for.
+  if (!attempted_ && output_.load() == nullptr && !broken()) {
+    TellNothingSounds(true);
+  }
 }
 
 int64_t OutputThread::Latency() const {
@@ -79,8 +83,9 @@ bool OutputThread::Works(const SoundOutput* current) const {
 // Once, when no output has opened within the first wait: one line naming
 // every output tried, on the standard error the process was given.  The
 // player goes on timing its script, and this thread on trying.
-void OutputThread::TellNothingSounds() {
-  if (told_.load() || MonotonicNanoseconds() - openedAt_ < FirstOutputWait ||
+void OutputThread::TellNothingSounds(bool waitOver) {
+  if (told_.load() ||
+      (!waitOver && MonotonicNanoseconds() - openedAt_ < FirstOutputWait) ||
       told_.exchange(true)) {
     return;
   }

@@ -48,7 +48,8 @@ class OutputThread {
   void Run();
   const SoundOutput* OpenFirst();
   bool Works(const SoundOutput* current) const;
-  void TellNothingSounds();
+  // `waitOver`: the first wait has ended by its own clock.
+  void TellNothingSounds(bool waitOver = false);
   int64_t NextTry() const;
 
   SoundEngine* engine_ = nullptr;

@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/posix/monotonic.h"
 
 namespace posix {
@@ -21,7 +23,29 @@ constexpr int64_t FavouredLateness = 2 * NanosecondsPerMillisecond;
 constexpr int64_t NicedLateness = 6 * NanosecondsPerMillisecond;
 constexpr int64_t OrdinaryLateness = 25 * NanosecondsPerMillisecond;
 
+// A user may be allowed realtime scheduling and a raised priority with a
+// soft limit below the hard one (RLIMIT_RTPRIO and RLIMIT_NICE, as
+// /etc/security/limits.conf or a service manager sets them): the soft
+// limit is raised as far as needed and allowed, once, as sound servers'
+// clients do, before the first ask.
+void RaiseLimit(int resource, rlim_t wanted) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  setrlimit(resource, &limit);
+}
+
+void TakeAllowances() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  RaiseLimit(RLIMIT_RTPRIO,
+             static_cast<rlim_t>(sched_get_priority_min(SCHED_FIFO)));
+  RaiseLimit(RLIMIT_NICE, static_cast<rlim_t>(20 - TimingNice));
+}
+
 bool RunBeforeOrdinaryWork(pthread_t thread, bool before) {
+  if (before) TakeAllowances();
   sched_param parameter = {};
   parameter.sched_priority = before ? sched_get_priority_min(SCHED_FIFO) : 0;
   return pthread_setschedparam(thread, before ? SCHED_FIFO : SCHED_OTHER,
@@ -55,6 +79,7 @@ bool PlayerThreadPriority::RunBeforeOrdinaryWork(bool before) {
 
 int64_t PlayerThreadPriority::Favour() {
   thread_ = pthread_self();
+  TakeAllowances();
   favoured_ = RunBeforeOrdinaryWork(true);
   bool niced = setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
                            TimingNice) == 0;
