@@ -30,6 +30,9 @@ struct StreamShape {
   uint32_t targetMs;
   uint32_t requestMs;
   int64_t taken;
+  // Room beyond the cycle the graph takes ahead of the sound, where the
+  // server takes a sink's samples a cycle at a time.
+  int64_t cycleRoom;
   constexpr int64_t SinkAheadMs() const {
     return static_cast<int64_t>(targetMs) - 2 * requestMs;
   }
@@ -39,20 +42,22 @@ struct StreamShape {
   // taken, with room for this thread's wake-up, which then does not
   // shorten its line.  A stop request costs at most the lead beyond a
   // PC's boundary.
-  constexpr int64_t Lead() const { return SinkAhead() + 11 * Ms; }
+  constexpr int64_t Lead() const { return SinkAhead() + 11 * Ms + cycleRoom; }
 };
 
 // PulseAudio renders its sink 16 ms ahead of the sound, and what it has
 // rendered stays: a rewrite starts beyond that.
-constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms};
+constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms, 0};
 // PipeWire's pulse service runs its whole graph in cycles of the latency
 // asked, rounded down to a power of two samples: 22 ms gives 1,024 (21.3
 // ms), half the cycles and wake-ups of the servers of 16 ms's 512, fewer
-// than `sox`'s stream costs them, and the lead covers the cycle the graph
-// takes ahead of the sound.  Where another client asks for shorter cycles
-// (a recording, a call) the graph runs those.  A rewrite stays as far
+// than `sox`'s stream costs them.  The lead covers the cycle the graph
+// takes ahead of the sound with 8 ms to spare: the service answers a cycle
+// at a time, and with less the lines after a move to another sink came up
+// to 5 ms off on a busy machine.  Where another client asks for shorter
+// cycles (a recording, a call) the graph runs those.  A rewrite stays as far
 // beyond the sound as on PulseAudio, beyond the cycle taken.
-constexpr StreamShape OnPipeWire = {226, 102, 16 * Ms};
+constexpr StreamShape OnPipeWire = {226, 102, 16 * Ms, 8 * Ms};
 
 constexpr uint32_t MostTargetMs = 226;
 // The stream plays from the first buffer written.
