@@ -34,10 +34,11 @@ class Prefix:
         self.path = os.path.join(directory, "wineprefix")
         os.makedirs(self.path)
         # Nothing of Wine's own on standard error; no Mono or Gecko asked
-        # for, and no desktop files written outside the prefix.
+        # for, and nothing written outside the test's folder (its home
+        # there too: CI may give none).
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=",
-                        WINEARCH="win64")
+                        WINEARCH="win64", HOME=directory)
         subprocess.run(["wineboot", "-i"], env=self.env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True, timeout=120)
