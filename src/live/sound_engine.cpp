@@ -21,8 +21,8 @@ constexpr int64_t LongestWait = 100 * NanosecondsPerMillisecond;
 
 // Lines of 10 ms (the shortest that take time) note two states each: the
 // history reaches back over a whole rewrite of them.
-constexpr std::size_t TenMsLine = SoundEngine::SampleRate / 100;
-static_assert(SoundEngine::LongestRewrite / TenMsLine * 2 +
+static_assert(SoundEngine::LongestRewrite / (SoundEngine::SampleRate / 100) *
+                          2 +
                       SoundEngine::LongestRewrite / SynthHistory::Spacing <
                   SynthHistory::Capacity,
               "the history covers a rewrite of 10 ms lines");
@@ -87,7 +87,7 @@ class SoundEngine::SilencedEvents {
 };
 
 SoundEngine::SoundEngine(ChangeSignal* changes, PlayerWait* wait)
-    : placer_(SampleRate, 0),
+    : placer_(SampleRate),
       changes_(changes),
       wait_(wait != nullptr ? wait : &steadyWait) {}
 
