@@ -2,8 +2,9 @@
 PulseAudio service, the server most desktops' players meet: the first
 line and the lines' lengths, a server that restarts or freezes, a stream
 moved to another sink, and the stop file and ESC against the PC's
-boundary.  Each test starts its own PipeWire (testkit.pipewire) in its own
-folder and stops only what it started."""
+boundary, with realtime rights and without them.  Each test starts its
+own PipeWire (testkit.pipewire) in its own folder and stops only what it
+started."""
 
 import time
 import unittest
@@ -63,6 +64,11 @@ class PipeWireStreamMoveTest(test_live_pulse.StreamMoveTest):
 
 class PipeWireStopAtThePcsBoundaryTest(
         test_live_stop.StopAtThePcsBoundaryTest):
+    server_kind = PipeWireServer
+
+
+class PipeWireStopWithoutRealtimeRightsTest(
+        test_live_stop.StopWithoutRealtimeRightsTest):
     server_kind = PipeWireServer
 
 

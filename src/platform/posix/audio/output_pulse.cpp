@@ -48,13 +48,11 @@ constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms};
 // PipeWire's pulse service runs its whole graph in cycles of the latency
 // asked, rounded down to a power of two samples: 22 ms gives 1,024 (21.3
 // ms), half the cycles and wake-ups of the servers of 16 ms's 512, fewer
-// than `sox`'s stream costs them, and the lead still covers the cycle the
-// graph takes ahead of the sound.  Where another client asks for shorter
-// cycles (a recording, a call) the graph runs those.  The service keeps
-// what its graph has taken and lets a rewrite replace the rest, dropping
-// what falls before: a rewrite may start at the sound, and the graph takes
-// it from its next cycle.
-constexpr StreamShape OnPipeWire = {226, 102, 0};
+// than `sox`'s stream costs them, and the lead covers the cycle the graph
+// takes ahead of the sound.  Where another client asks for shorter cycles
+// (a recording, a call) the graph runs those.  A rewrite stays as far
+// beyond the sound as on PulseAudio, beyond the cycle taken.
+constexpr StreamShape OnPipeWire = {226, 102, 16 * Ms};
 
 constexpr uint32_t MostTargetMs = 226;
 // The stream plays from the first buffer written.
@@ -124,8 +122,8 @@ void Write(pa_stream* target, size_t bytes, void*) {
   int negative = 0;
   // Never less than the sink's own: before the stream plays the server
   // says 0, or nothing (PipeWire's service always 0, and its first cycle
-  // comes that much later).
-  int64_t delay = std::max(shape->SinkAhead(), RenderedAhead(target));
+  // comes later).
+  int64_t delay = RenderedAhead(target);
   if (pa_stream_get_latency(target, &usec, &negative) == 0 && !negative) {
     delay = std::max(delay, static_cast<int64_t>(usec) * 1000);
   }
@@ -284,8 +282,9 @@ bool OpenPulseOutput(SoundEngine* output, int64_t timeout) {
   if (Connect(deadline)) {
     engine->StartStream(shape->Lead(), shape->targetMs * Ms, true, Reach);
     // The first write's first sample sounds as far ahead as the sink
-    // renders.
-    engine->AwaitScript(shape->SinkAhead());
+    // takes it (PipeWire's graph takes it in its next cycle, not its
+    // latency later).
+    engine->AwaitScript(shape->taken);
     if (StartStream(deadline)) return true;
   }
   ClosePulseOutput();
