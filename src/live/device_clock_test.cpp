@@ -45,6 +45,13 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
     clock.Update(static_cast<int64_t>(due + late(random)), end);
     ASSERT_TRUE(clock.Started());
     double elapsed = (due - start) / Second;
+    // From 0.3 s on, through the update that takes the measured rate and
+    // the phase of the callbacks' fitted line (at 0.6 s), the mapping stays
+    // within 10 ms of the device, however far off its rate.
+    double now = clock.TimeOf(static_cast<double>(end)) - due;
+    if (elapsed > 0.3) {
+      ASSERT_NEAR(now, 0.0, 10e6) << "at " << elapsed;
+    }
     if (elapsed < 2.0) continue;
     EXPECT_NEAR(clock.Rate() / trueRate, 1.0, elapsed < 30.0 ? 1e-3 : 2e-4)
         << "at " << elapsed;
