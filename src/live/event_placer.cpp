@@ -25,7 +25,6 @@ void EventPlacer::Restart(int64_t lead, bool calm) {
   clock_.Reset(calm);
   lead_ = lead;
   bufferStart_ = 0;
-  bufferFrames_ = 0;
   windowStart_ = 0;
   windowFrames_ = 0;
   lastOffset_ = 0;
