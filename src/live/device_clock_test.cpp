@@ -45,6 +45,13 @@ TEST_P(DeviceClockTest, FollowsTheDevice) {
     clock.Update(static_cast<int64_t>(due + late(random)), end);
     ASSERT_TRUE(clock.Started());
     double elapsed = (due - start) / Second;
+    // From 0.3 s on, through the update that takes the measured rate and
+    // the phase of the callbacks' fitted line (at 0.6 s), the mapping stays
+    // within 10 ms of the device, however far off its rate.
+    double now = clock.TimeOf(static_cast<double>(end)) - due;
+    if (elapsed > 0.3) {
+      ASSERT_NEAR(now, 0.0, 10e6) << "at " << elapsed;
+    }
     if (elapsed < 2.0) continue;
     EXPECT_NEAR(clock.Rate() / trueRate, 1.0, elapsed < 30.0 ? 1e-3 : 2e-4)
         << "at " << elapsed;
@@ -102,6 +109,30 @@ TEST_P(SteadyClockTest, DoesNotDrift) {
 
 INSTANTIATE_TEST_SUITE_P(Bandwidths, SteadyClockTest,
                          ::testing::Values(false, true));
+
+// A server's stream (calm) follows its card's rate too, slowly: with a
+// card 300 ppm off and callbacks up to 5 ms late, the mapping moves by less
+// than a millisecond over the second half of a minute (the phase alone
+// would drift by 9 ms).
+TEST(DeviceClock, CalmClockFollowsACardOffTheSystemsClock) {
+  const double trueRate = Rate * (1.0 + 300e-6);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> late(0.0, 5e6);
+  live::DeviceClock clock(Rate);
+  clock.Reset(true);
+  const double start = 1000 * Second;
+  double settled = 0.0;
+  for (int64_t end = 480;; end += 480) {
+    double due = start + static_cast<double>(end) / trueRate * Second;
+    if (due > start + 60 * Second) break;
+    clock.Update(static_cast<int64_t>(due + late(random)), end);
+    if (due < start + 30 * Second) continue;
+    double mapping = clock.TimeOf(static_cast<double>(end)) - due;
+    if (settled == 0.0) settled = mapping;
+    ASSERT_NEAR(mapping, settled, 1e6)
+        << "at " << (due - start) / Second << " s";
+  }
+}
 
 // After the device stalls for seconds the clock takes up the new phase at
 // once and keeps its rate.

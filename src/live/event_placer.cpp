@@ -24,11 +24,8 @@ EventPlacer::EventPlacer(double sampleRate, int64_t lead)
 void EventPlacer::Restart(int64_t lead, bool calm) {
   clock_.Reset(calm);
   lead_ = lead;
+  // The window and its last offset are set by each buffer or rewrite.
   bufferStart_ = 0;
-  bufferFrames_ = 0;
-  windowStart_ = 0;
-  windowFrames_ = 0;
-  lastOffset_ = 0;
   keepPlacement_ = false;
 }
 

@@ -30,8 +30,9 @@ namespace live {
 
 class EventPlacer {
  public:
-  // `lead` in nanoseconds.
-  EventPlacer(double sampleRate, int64_t lead);
+  // `lead` in nanoseconds; an owner that starts each stream with Restart
+  // gives none.
+  explicit EventPlacer(double sampleRate, int64_t lead = 0);
 
   // A new stream from position 0, with a new lead; `calm` as in
   // DeviceClock::Reset.

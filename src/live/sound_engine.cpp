@@ -21,13 +21,21 @@ constexpr int64_t LongestWait = 100 * NanosecondsPerMillisecond;
 
 // Lines of 10 ms (the shortest that take time) note two states each: the
 // history reaches back over a whole rewrite of them.
-constexpr std::size_t TenMsLine = SoundEngine::SampleRate / 100;
-static_assert(SoundEngine::LongestRewrite / TenMsLine * 2 +
+static_assert(SoundEngine::LongestRewrite / (SoundEngine::SampleRate / 100) *
+                          2 +
                       SoundEngine::LongestRewrite / SynthHistory::Spacing <
                   SynthHistory::Capacity,
               "the history covers a rewrite of 10 ms lines");
 
-void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+class SteadyWait final : public PlayerWait {
+ public:
+  int64_t Now() override { return SteadyNanoseconds(); }
+  void Pause() override {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+};
+
+SteadyWait steadyWait;
 
 }  // namespace
 
@@ -78,15 +86,17 @@ class SoundEngine::SilencedEvents {
   const Silence& silence_;
 };
 
-SoundEngine::SoundEngine(ChangeSignal* changes)
-    : placer_(SampleRate, 0), changes_(changes) {}
+SoundEngine::SoundEngine(ChangeSignal* changes, PlayerWait* wait)
+    : placer_(SampleRate),
+      changes_(changes),
+      wait_(wait != nullptr ? wait : &steadyWait) {}
 
 void SoundEngine::Set(int64_t time, uint16_t divisor) {
   latest_.store(divisor);
   if (!streaming_.load()) return;
   int64_t waitedFrom = 0;
   while (events_.Push({time, divisor}, MergeWindow) == PushResult::Full) {
-    int64_t now = SteadyNanoseconds();
+    int64_t now = wait_->Now();
     if (waitedFrom == 0) waitedFrom = now;
     if (now - lastCallback_.load() > StalledAfter ||
         now - waitedFrom > LongestWait) {
@@ -94,7 +104,7 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
       resync_.store(true);
       break;
     }
-    Pause();
+    wait_->Pause();
   }
   // One signal until the output takes it: a wake-up per change at most.
   if (depth_.load() > 0) Signal();

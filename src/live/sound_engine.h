@@ -49,6 +49,7 @@
 
 #include "live/change_signal.h"
 #include "live/event_placer.h"
+#include "live/player_wait.h"
 #include "live/sound_engine_history.h"
 #include "live/speaker_events.h"
 #include "synth/square_synth.h"
@@ -64,7 +65,10 @@ class SoundEngine {
 
   // `changes` wakes the output's thread (see ChangeSignal), for as long
   // as the engine lives; nullptr: the output rewrites at its requests only.
-  explicit SoundEngine(ChangeSignal* changes = nullptr);
+  // `wait`: how the player's thread waits for room in the ring (see
+  // PlayerWait); nullptr: the steady clock and a real sleep.
+  explicit SoundEngine(ChangeSignal* changes = nullptr,
+                       PlayerWait* wait = nullptr);
   SoundEngine(const SoundEngine&) = delete;
   SoundEngine& operator=(const SoundEngine&) = delete;
 
@@ -207,6 +211,7 @@ class SoundEngine {
   EventPlacer placer_;
   float scratch_[SynthHistory::Spacing];
   ChangeSignal* changes_;
+  PlayerWait* wait_;
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
   std::atomic<int64_t> lead_{0};

@@ -223,6 +223,69 @@ TEST(SoundEngineSignal, AChangeWhileTheSignalIsTakenLosesNoLaterOne) {
   EXPECT_TRUE(signal.raised) << "the next change wakes the output";
 }
 
+// A silence asked for just before the stream restarts belongs to the old
+// stream: the new one starts with the pitch of the change made after it.
+TEST(SoundEngineSilence, SilenceAskedBeforeARestartStaysWithTheOldStream) {
+  live::SoundEngine engine;
+  engine.StartStream(Lead, Depth, true, Reach);
+  std::vector<float> out(9600);
+  engine.Render(1000 * Ms, out.data(), out.size());
+  engine.SilenceFrom(1005 * Ms);
+  engine.Set(1010 * Ms, Divisor440);
+  engine.StopStream();
+  engine.StartStream(Lead, Depth, true, Reach);
+  engine.Render(1020 * Ms, out.data(), out.size());
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float sample) {
+    return std::fabs(sample) > 1e-3f;
+  })) << "the new stream sounds";
+}
+
+// Changes a sample apart: each piece between them is rendered, the pieces
+// of a single sample too, in a rewrite and in the next buffer.
+TEST(SoundEngineRewrite, EverySampleIsWrittenHoweverCloseTheChanges) {
+  Stream stream;
+  stream.now = 1001 * Ms;
+  const uint16_t divisors[] = {Divisor440, Divisor880, 0};
+  for (int index = 0; index < 400; ++index) {
+    stream.engine.Set(1001 * Ms + index * 21000, divisors[index % 3]);
+  }
+  std::vector<float> out(live::SoundEngine::LongestRewrite, NAN);
+  std::size_t frames =
+      stream.engine.Rewrite(stream.now, out.data(), out.size());
+  ASSERT_GT(frames, 0u);
+  EXPECT_TRUE(std::none_of(out.begin(), out.begin() + frames,
+                           [](float sample) { return std::isnan(sample); }));
+  std::vector<float> next(Request, NAN);
+  stream.engine.Render(1095 * Ms, next.data(), next.size());
+  EXPECT_TRUE(std::none_of(next.begin(), next.end(),
+                           [](float sample) { return std::isnan(sample); }));
+}
+
+// The drain waits for the sound of the last change taken (sound_drain.h):
+// buffers without a change do not move it.
+TEST(SoundEngineRewrite, LastChangeSoundsOnlyMovesWithAChange) {
+  Stream stream;
+  stream.now = 1010 * Ms;
+  stream.engine.Set(1010 * Ms, Divisor440);
+  stream.Rewrite();
+  int64_t sounds = stream.engine.LastChangeSounds();
+  EXPECT_EQ(sounds, 1010 * Ms + Lead) << "a lead after it was made";
+  stream.Request(1095 * Ms);
+  stream.Request(1190 * Ms);
+  EXPECT_EQ(stream.engine.LastChangeSounds(), sounds);
+}
+
+// A server's first request may be shorter than the history's spacing: a
+// change that falls in it is still rewritten.
+TEST(SoundEngineRewrite, ChangeInAShortFirstBufferIsRewritten) {
+  live::SoundEngine engine;
+  engine.StartStream(Lead, Depth, true, Reach);
+  std::vector<float> out(230);
+  engine.Render(1000 * Ms, out.data(), out.size());
+  engine.Set(1000 * Ms, Divisor440);
+  EXPECT_GT(engine.Rewrite(1000 * Ms, out.data(), out.size()), 0u);
+}
+
 // An output without a depth never rewrites.
 TEST(SoundEngineRewrite, NoDepthNoRewrite) {
   live::SoundEngine engine;

@@ -93,7 +93,7 @@ class SpeakerEventRing {
 
  private:
   struct Slot {
-    int64_t Time = 0;
+    int64_t Time;  // Written by Push before the slot is published.
     std::atomic<uint16_t> Divisor{0};
   };
 

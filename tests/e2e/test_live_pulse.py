@@ -27,6 +27,19 @@ PHONES = "phones"
 OWN_STREAM = "tone"
 
 
+# A busy loop as a user's background work runs (a build, an indexer: nice'd
+# to the lowest priority), which ends when the test that started it goes,
+# even where the test itself was killed before its tearDown.
+BACKGROUND_WORK = """
+import os
+os.nice(19)
+parent = os.getppid()
+while os.getppid() == parent:
+    for _ in range(100000):
+        pass
+"""
+
+
 def stream_names(server):
     return [stream["properties"].get("media.name")
             for stream in server.sink_inputs()]
@@ -199,7 +212,7 @@ class LivePulseTest(LiveServerCase):
         self.check_no_gap_with_every_core_busy(ordinary_user=True)
 
     def check_no_gap_with_every_core_busy(self, ordinary_user):
-        spin = [sys.executable, "-c", "while True: pass"]
+        spin = [sys.executable, "-c", BACKGROUND_WORK]
         for _ in range(os.cpu_count() or 1):
             self.others.append(subprocess.Popen(spin))
         script = tp.PASS_SCRIPT

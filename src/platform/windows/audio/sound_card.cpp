@@ -49,6 +49,10 @@ constexpr int64_t PlayerLateness = 2 * NanosecondsPerMillisecond;
 SoundEngine* engine = nullptr;
 std::mutex lock;
 std::condition_variable changed;
+// Held by whoever opens or closes the stream: the output's thread, or the
+// end of the process, which closes it for good (`closed`).
+std::mutex streamOwner;
+bool closed = false;
 bool attempted = false;  // The first attempt to open has ended.
 std::atomic<bool> sounding{false};
 int64_t openedAt = 0;
@@ -82,6 +86,8 @@ void TellNothingSounds() {
 void RunOutput() {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   for (;;) {
+    std::unique_lock<std::mutex> owner(streamOwner);
+    if (closed) return;
     if (!sounding.load()) {
       bool opened = OpenWasapiOutput(engine);
       if (!opened) TellNothingSounds();
@@ -94,11 +100,15 @@ void RunOutput() {
         attempted = true;
       }
       changed.notify_all();
+      owner.unlock();
       if (!opened) Sleep(told ? RetryMilliseconds : 50);
       continue;
     }
+    owner.unlock();
     AwaitWasapiChange(RetryMilliseconds);
     if (Works()) continue;
+    owner.lock();
+    if (closed) return;
     CloseWasapiOutput();
     sounding.store(false);
   }
@@ -205,6 +215,14 @@ void CloseSoundCardBeforeExit() {
       engine->LastCallback() != 0 &&
       SteadyNanoseconds() - engine->LastCallback() < StallTimeout / 5;
   if (orderly) Drain();
+  // The stream stopped and released before the process ends: under Wine an
+  // audio client still running as the process ends (after a break, which
+  // skips the drain) could crash it, ending it by a fault instead of its
+  // status.
+  std::lock_guard<std::mutex> owner(streamOwner);
+  closed = true;
+  if (sounding.load()) CloseWasapiOutput();
+  sounding.store(false);
 }
 
 }  // namespace windows
