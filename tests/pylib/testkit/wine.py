@@ -16,6 +16,18 @@ from testkit import pulse as tp
 PLAYER = os.path.join(paths.build_dir(), "windows", "tonescript.exe")
 
 
+# Windows runs a program's audio thread at the priority its "Pro Audio"
+# task asks for (MMCSS), above every ordinary program; Wine stubs that task
+# and leaves all of its threads, its own audio driver's included, at the
+# normal priority, where on a machine busy on every core they are held off
+# long enough for the sound server to play silence.  The launcher gives the
+# player the real-time round-robin class where it may (as root), as Windows
+# would its audio thread, below the test's sound server (PulseAudio's sink
+# thread takes 5); elsewhere it runs as it is.
+AUDIO_PRIORITY = ('chrt --rr 4 true 2>/dev/null && '
+                  'exec chrt --rr 4 wine "%s" "$@"\n' % PLAYER)
+
+
 def wine_missing():
     """Why the Windows player cannot run here, or None."""
     for program in ("wine", "wineboot", "wineserver"):
@@ -45,7 +57,8 @@ class Prefix:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
         self.launcher = os.path.join(directory, "tonescript-wine")
         with open(self.launcher, "w") as f:
-            f.write('#!/bin/sh\nexec wine "%s" "$@"\n' % PLAYER)
+            f.write('#!/bin/sh\n%sexec wine "%s" "$@"\n'
+                    % (AUDIO_PRIORITY, PLAYER))
         os.chmod(self.launcher, 0o755)
 
     def variables(self):
