@@ -124,7 +124,7 @@ class PipeWireServer(SoundServer):
                            "sink_name=" + name, "rate=%d" % RATE,
                            "channels=1")
             self.await_sinks(timeout)
-            self.pactl("set-default-sink", SINK)
+            self.await_default_sink(timeout)
         except (OSError, subprocess.SubprocessError):
             self.stop()
             raise
@@ -139,6 +139,21 @@ class PipeWireServer(SoundServer):
             if time.monotonic() > deadline:
                 self.stop()
                 raise ServerUnavailable("the null sinks never came")
+            time.sleep(0.02)
+
+    def await_default_sink(self, timeout):
+        """Makes SINK the default once the service can: it keeps the
+        default in WirePlumber's metadata, which comes a moment after the
+        service answers (until then it refuses the change)."""
+        deadline = time.monotonic() + timeout
+        while subprocess.run(["pactl", "set-default-sink", SINK],
+                             env=self.env, stdin=subprocess.DEVNULL,
+                             capture_output=True,
+                             timeout=10).returncode != 0 or \
+                self.pactl("get-default-sink").strip() != SINK:
+            if time.monotonic() > deadline:
+                self.stop()
+                raise ServerUnavailable("the default sink could not be set")
             time.sleep(0.02)
 
     def pids(self):
