@@ -286,6 +286,21 @@ TEST(SoundEngineRewrite, ChangeInAShortFirstBufferIsRewritten) {
   EXPECT_GT(engine.Rewrite(1000 * Ms, out.data(), out.size()), 0u);
 }
 
+// Once the stream is gone nothing is queued for it: the end of the process
+// does not wait for it (sound_drain.h), and the next stream starts with the
+// newest pitch.
+TEST(SoundEngineStream, AStoppedStreamQueuesNothing) {
+  live::SoundEngine engine;
+  engine.StartStream(Lead);
+  std::vector<float> out(960);
+  engine.Render(1000 * Ms, out.data(), out.size());
+  engine.StopStream();
+  engine.Set(1010 * Ms, Divisor440);
+  EXPECT_FALSE(engine.Streaming());
+  EXPECT_TRUE(engine.Drained());
+  EXPECT_EQ(engine.Latest(), Divisor440);
+}
+
 // An output without a depth never rewrites.
 TEST(SoundEngineRewrite, NoDepthNoRewrite) {
   live::SoundEngine engine;

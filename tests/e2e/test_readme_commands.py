@@ -41,6 +41,9 @@ ENDS, PLAYS, SERVES = "ends", "plays", "serves"
 Row = collections.namedtuple("Row", "way makes needs status", defaults=((), (), 0))
 
 COMMANDS = {
+    r"printf 'TONE 440 50\r\nWAIT 100\r\n' > my.ra": Row(ENDS, ("my.ra",)),
+    "./build/tonescript my.ra": Row(PLAYS),
+    "./build/tonescript-check my.ra": Row(ENDS),
     "./build/tonescript examples/page.ra": Row(PLAYS),
     "./build/tonescript examples/siren.ra & sleep 3; touch STPSND.ELE; wait; rm STPSND.ELE":
     Row(ENDS),

@@ -4,12 +4,33 @@ tonescript.exe within a few ms of the line boundary a PC would stop at
 also when it comes after the player's own look for a line and before that
 line sounds."""
 
+import contextlib
+import os
 import statistics
 import unittest
 
 from testkit import stop_timing, wine
 
 LINE_MS = 300
+
+
+@contextlib.contextmanager
+def promptly():
+    """The test's own thread in the real-time class meanwhile, where it may,
+    as the player is (testkit.wine): on a machine busy on every core it
+    could be held off between noting the moment of its request and making
+    the stop file, which then came after the player's look for the line
+    while the request counted as a few ms before it."""
+    try:
+        found = os.sched_getscheduler(0), os.sched_getparam(0)
+        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(4))
+    except OSError:
+        yield
+        return
+    try:
+        yield
+    finally:
+        os.sched_setscheduler(0, found[0], found[1])
 
 
 class WindowsStopTest(wine.WineCase, unittest.TestCase):
@@ -27,10 +48,12 @@ class WindowsStopTest(wine.WineCase, unittest.TestCase):
     AIMED_MS = (6, 12, 20, -8)
 
     def trial(self, aim=None):
-        extra, before, status = stop_timing.stop_extra(
-            self.server, self.top, LINE_MS, False,
-            player=self.prefix.launcher, variables=self.prefix.variables(),
-            settle=self.SETTLE, aim=aim)
+        with promptly():
+            extra, before, status = stop_timing.stop_extra(
+                self.server, self.top, LINE_MS, False,
+                player=self.prefix.launcher,
+                variables=self.prefix.variables(), settle=self.SETTLE,
+                aim=aim)
         self.assertEqual(status, 0)
         if before < self.NEAR_BOUNDARY_MS and extra >= LINE_MS / 2:
             extra -= LINE_MS
