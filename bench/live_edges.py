@@ -324,7 +324,7 @@ def start_server(tp, kind):
     server = kind(directory)
     try:
         server.start()
-    except tp.ServerUnavailable as reason:
+    except (tp.ServerUnavailable, subprocess.SubprocessError) as reason:
         print("=== no %s server: %s" % (kind.name, reason))
         shutil.rmtree(directory, ignore_errors=True)
         return None
