@@ -8,8 +8,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "file_attributes.h"
 #include "output_path.h"
@@ -347,6 +349,10 @@ CommitResult OutputFile::CommitIfUnchanged(const FileStamp& read,
   return ExchangeIfUnchanged(read, lease, error);
 }
 
+namespace {
+constexpr std::chrono::milliseconds LateOpenPause{20};
+}  // namespace
+
 // After the exchange the temporary name holds the old file: unchanged, it
 // goes; changed between the check and the exchange, it comes back, with
 // anything written meanwhile to the new file.
@@ -363,6 +369,11 @@ CommitResult OutputFile::ExchangeIfUnchanged(const FileStamp& read,
     Discard();
     return CommitResult::Failed;
   }
+  // A writer that found the old file by its name just before the exchange
+  // breaks the lease only once its open gets that far: the pause lets such
+  // an open reach it, so that its lines are not written into a file about
+  // to be removed.
+  if (lease != nullptr) std::this_thread::sleep_for(LateOpenPause);
   struct stat old;
   if (lstat(temporary, &old) == 0 && SameContents(StampOf(old), read) &&
       (lease == nullptr || lease->Held())) {
