@@ -46,18 +46,10 @@ class SharedTableTest(ToneLoopChecks, unittest.TestCase):
         p.communicate()
 
     def wait_until(self, p, condition, limit=10):
-        end = time.monotonic() + limit
-        while time.monotonic() < end and p.poll() is None:
-            if condition():
-                return True
-            time.sleep(0.005)
-        return condition()
+        return shared_table.wait_until(p, condition, limit)
 
     def act(self, p, action):
-        if "create" in action:
-            open(os.path.join(self.dir, action["create"]), "wb").close()
-        if "delete" in action:
-            os.remove(os.path.join(self.dir, action["delete"]))
+        shared_table.act_on_files(action, self.dir)
         key = action.get("key")
         if key == "break":
             p.send_signal(signal.SIGINT)

@@ -21,18 +21,10 @@ KEYS = {"escape": b"\x1b", "a": b"a", "break": b"\x03"}
 
 class WindowsTableTest(wine.WineCase, unittest.TestCase):
     def wait_until(self, p, condition, limit=20):
-        end = time.monotonic() + limit
-        while time.monotonic() < end and p.poll() is None:
-            if condition():
-                return True
-            time.sleep(0.005)
-        return condition()
+        return shared_table.wait_until(p, condition, limit)
 
     def act(self, p, master, slave, action):
-        if "create" in action:
-            open(os.path.join(self.dir, action["create"]), "wb").close()
-        if "delete" in action:
-            os.remove(os.path.join(self.dir, action["delete"]))
+        shared_table.act_on_files(action, self.dir)
         key = action.get("key")
         if key is not None:
             # Typed once the console reads single keys.

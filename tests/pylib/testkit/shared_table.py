@@ -3,6 +3,7 @@ and TONESCR.COM are both held to, and what every runner of it needs."""
 
 import json
 import os
+import time
 
 from testkit.paths import TESTS
 from testkit.scripts import (CLOSE, END_TEST, NAME_LIMIT, OPEN, READ, REOPEN,
@@ -46,3 +47,22 @@ def script_name(case):
     79 characters, or page.ra."""
     words = " ".join(case.get("args", [])).split()
     return words[0][:NAME_LIMIT] if words else "page.ra"
+
+
+def wait_until(process, condition, limit):
+    """Whether `condition()` came to hold within `limit` seconds, or by the
+    time `process` ended."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end and process.poll() is None:
+        if condition():
+            return True
+        time.sleep(0.005)
+    return condition()
+
+
+def act_on_files(action, directory):
+    """The files a case's action creates or deletes below `directory`."""
+    if "create" in action:
+        open(os.path.join(directory, action["create"]), "wb").close()
+    if "delete" in action:
+        os.remove(os.path.join(directory, action["delete"]))
