@@ -170,6 +170,33 @@ class AlsaRouteTest(unittest.TestCase):
                                        (extra, before))
 
 
+    # Without realtime rights, as most users run the player, a stop through
+    # ALSA on 10 ms lines: the device plays up to the boundary and drops
+    # what it holds beyond, so neither request costs more than the sink's
+    # render block (ESC: after the pause that tells it from a key
+    # sequence).  Periods of 20 ms, written ahead and never dropped, cost
+    # the stop file up to 42 ms and ESC up to 92.
+    MOST_EXTRA_MS = {False: 20, True: 70}
+    TRIALS = 5
+
+    def test_a_stop_without_realtime_rights_costs_at_most_the_sinks_block(self):
+        missing = rights.without_realtime_unavailable()
+        if missing:
+            self.skipTest(missing)
+        for by_key, most_ms in self.MOST_EXTRA_MS.items():
+            with self.subTest(esc=by_key):
+                extras = []
+                for _ in range(self.TRIALS):
+                    extra, before, status = stop_timing.stop_extra(
+                        self.server, self.dir, 10, by_key,
+                        variables=self.server.alsa_route(),
+                        prefix=rights.without_realtime())
+                    self.assertEqual(status, 0)
+                    extras.append(extra)
+                self.assertLessEqual(max(extras), most_ms, extras)
+                self.assertGreaterEqual(min(extras), -2.0, extras)
+
+
 def voluntary_switches(pid):
     """The sleeps of every thread of `pid` so far."""
     total = 0
