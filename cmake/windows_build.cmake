@@ -8,7 +8,10 @@ add_subdirectory(src)
 
 # `cmake --build build-windows --target package`: the zip a Windows user
 # unpacks anywhere: tonescript.exe, the README, the licence (which every
-# copy carries) and the examples, the texts with CR LF line ends.
+# copy carries), the examples and the Markdown docs with the pictures they
+# show, the texts with CR LF line ends (Notepad before Windows 10 1809 shows
+# LF alone as one long line).  The manual pages stay out: Windows has no
+# reader for them.
 set(crlf_folder ${CMAKE_BINARY_DIR}/crlf)
 # The examples' texts (scripts, ringtones) take CR LF; anything else is
 # copied as it is.
@@ -22,8 +25,13 @@ foreach(example ${examples})
     install(FILES ${example} DESTINATION examples)
   endif()
 endforeach()
+file(GLOB docs CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/doc/*.md)
+file(GLOB doc_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.png)
+install(FILES ${doc_pictures} DESTINATION doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/pictures DESTINATION doc)
 set(crlf_texts)
-foreach(text README.md LICENSE ${example_texts})
+foreach(text README.md LICENSE ${example_texts} ${docs})
   set(copy ${crlf_folder}/${text})
   add_custom_command(OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${text}
@@ -35,6 +43,7 @@ endforeach()
 add_custom_target(crlf_texts ALL DEPENDS ${crlf_texts})
 install(FILES ${crlf_folder}/README.md ${crlf_folder}/LICENSE DESTINATION .)
 install(DIRECTORY ${crlf_folder}/examples/ DESTINATION examples)
+install(DIRECTORY ${crlf_folder}/doc/ DESTINATION doc)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tonescript)

@@ -1,7 +1,7 @@
 """The Windows zip (CPack in the Windows build): tonescript.exe, which
-needs no DLL beyond Windows' own, the README, the licence and every
-example, the texts (the README, the licence, the scripts and the ringtones)
-with CR LF line ends."""
+needs no DLL beyond Windows' own, the README, the licence, every example
+and the Markdown docs with their pictures, the texts (the README, the
+licence, the scripts, the ringtones and the docs) with CR LF line ends."""
 
 import os
 import re
@@ -61,7 +61,17 @@ class WindowsPackageTest(unittest.TestCase):
                          ["examples/" + e for e in examples])
         texts = [e for e in examples if e.endswith((".ra", ".rtttl", ".txt"))]
         self.assertIn("page.ra", texts)
-        for text in ["README.md", "LICENSE"] + ["examples/" + e for e in texts]:
+        doc = os.path.join(paths.SOURCE_ROOT, "doc")
+        docs = ["doc/" + d for d in sorted(os.listdir(doc))
+                if d.endswith(".md")]
+        self.assertIn("doc/windows.md", docs)
+        # The pictures the docs show, as they are.
+        pictures = ["doc/studio.png", "doc/pictures/page.svg"]
+        for picture in pictures:
+            with open(os.path.join(paths.SOURCE_ROOT, picture), "rb") as f:
+                self.assertEqual(files.get(picture), f.read(), picture)
+        for text in (["README.md", "LICENSE"] + docs +
+                     ["examples/" + e for e in texts]):
             with self.subTest(text):
                 data = files[text]
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))

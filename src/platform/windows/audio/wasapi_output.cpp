@@ -13,6 +13,7 @@
 
 #include "live/change_signal.h"
 #include "live/time_units.h"
+#include "platform/windows/audio/queue_depth.h"
 
 namespace windows {
 
@@ -33,6 +34,12 @@ constexpr int64_t Lead = 5 * live::NanosecondsPerMillisecond;
 // it is to stop.
 constexpr DWORD WaitMilliseconds = 50;
 constexpr UINT32 MostFrames = 48000;
+// What the audio system holds beyond the queue the device reports: under
+// Wine, the share of the sound server's queue Wine does not count (a
+// recording heard each line start 1 to 4 ms after the queue said).  A stop
+// request is judged against it (late_stop.h): one that comes before the
+// sound reaches a line's start silences that line.
+constexpr int64_t BeyondQueue = 3 * live::NanosecondsPerMillisecond;
 
 // The default device changed, or one was added or removed: the output's
 // thread opens the default afresh.
@@ -96,6 +103,9 @@ std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 // A stream runs: read by the player's thread, which never touches COM.
 std::atomic<bool> streamOpen{false};
+// The queue's usual depth (queue_depth.h), and as the
+// feeding thread keeps it.
+QueueDepth depth;
 std::atomic<int64_t> latency{0};
 UINT32 bufferFrames = 0;
 // The stream's format: the engine's float samples, mono, or the device's
@@ -212,7 +222,8 @@ void Convert(BYTE* data, UINT32 frames) {
 bool FeedOnce() {
   UINT32 padding = 0;
   if (FAILED(client->GetCurrentPadding(&padding))) return false;
-  latency.store(static_cast<int64_t>(padding) * FrameNanoseconds);
+  depth.Note(static_cast<int64_t>(padding) * FrameNanoseconds);
+  latency.store(depth.Usual());
   UINT32 frames = std::min(bufferFrames - padding, MostFrames);
   if (frames == 0) return true;
   int64_t now = live::SteadyNanoseconds();
@@ -267,7 +278,8 @@ bool OpenWasapiOutput(SoundEngine* output) {
     CloseWasapiOutput();
     return false;
   }
-  latency.store(static_cast<int64_t>(bufferFrames) * FrameNanoseconds);
+  depth.Reset(static_cast<int64_t>(bufferFrames) * FrameNanoseconds);
+  latency.store(depth.Usual());
   // A card keeps within a few hundred ppm of its rate, and its events come
   // through the audio system's mixer.
   engine->StartStream(Lead, 0, true);
@@ -287,7 +299,8 @@ int64_t WasapiOutputLatency() { return latency.load(); }
 
 int64_t WasapiOutputLag() {
   if (!streamOpen.load()) return 0;
-  return engine->SoundLead() - engine->PlayerLateness() + latency.load();
+  return engine->SoundLead() - engine->PlayerLateness() + latency.load() +
+         BeyondQueue;
 }
 
 void CloseWasapiOutput() {

@@ -23,8 +23,9 @@ bool OpenWasapiOutput(live::SoundEngine* engine);
 bool WasapiOutputWorks();
 // How long a sample takes from the engine to the device's sound, in ns.
 int64_t WasapiOutputLatency();
-// How long after its moment a change is past taking back: the stream's
-// lead and the device's queue.
+// How long after its moment the sound reaches a change, which is then past
+// taking back: the stream's lead, the device's usual queue and what the
+// audio system holds beyond it.
 int64_t WasapiOutputLag();
 void CloseWasapiOutput();
 
