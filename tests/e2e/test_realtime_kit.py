@@ -53,6 +53,18 @@ def schedule(thread):
             os.getpriority(os.PRIO_PROCESS, thread))
 
 
+def may_run_realtime():
+    """Whether this process has CAP_SYS_NICE, which the player inherits."""
+    with open("/proc/self/status") as f:
+        caps = next(line for line in f if line.startswith("CapEff:"))
+    return bool(int(caps.split()[1], 16) & (1 << 23))
+
+
+def maps_libdbus(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return "libdbus-1" in f.read()
+
+
 def realtime_timeout(pid):
     """The soft and hard RLIMIT_RTTIME of process `pid`, as /proc says
     them."""
@@ -106,6 +118,18 @@ class RealtimeServiceTest(PlayerTestCase):
         self.assertEqual((policy & ~os.SCHED_RESET_ON_FORK, priority, nice),
                          (os.SCHED_OTHER, 0, PLAYER_NICE))
         self.assertEqual(realtime_timeout(p.pid), ("100000", "200000"))
+        status, out, err = self.stop_with_file(p)
+        self.assertEqual((status, err), (0, b""))
+
+    @unittest.skipUnless(may_run_realtime(), "no CAP_SYS_NICE here")
+    def test_with_realtime_rights_the_bus_is_never_loaded(self):
+        self.write("tone.ra", crlf("TONE 440 100"))
+        p = self.start("tone.ra")
+        threads = self.await_threads(p, 3)
+        time.sleep(0.5)
+        self.assertIn(os.SCHED_FIFO, [os.sched_getscheduler(thread)
+                                      for thread in threads])
+        self.assertFalse(maps_libdbus(p.pid))
         status, out, err = self.stop_with_file(p)
         self.assertEqual((status, err), (0, b""))
 
