@@ -134,8 +134,20 @@ class RealtimeServiceTest(PlayerTestCase):
         self.assertEqual((status, err), (0, b""))
 
     def test_without_a_bus_every_thread_is_ordinary_work(self):
-        p = self.start_without_rights(
+        self.assert_ordinary(
             {"DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + self.path("none")})
+
+    def test_without_the_service_every_thread_is_ordinary_work(self):
+        bus = realtime_kit.RealtimeService(self.dir)
+        self.addCleanup(bus.stop)
+        try:
+            bus.start(service=False)
+        except realtime_kit.ServiceUnavailable as reason:
+            self.skipTest(str(reason))
+        self.assert_ordinary(bus.environment())
+
+    def assert_ordinary(self, variables):
+        p = self.start_without_rights(variables)
         # The player's thread, the output's and the sound thread.
         threads = self.await_threads(p, 3)
         time.sleep(0.5)
@@ -145,6 +157,8 @@ class RealtimeServiceTest(PlayerTestCase):
                 self.assertEqual(schedule(thread), (os.SCHED_OTHER, 0, 0))
             except ProcessLookupError:
                 pass  # A thread that ended meanwhile.
+        # It asked, and was told no or nothing.
+        self.assertTrue(maps_libdbus(p.pid))
         self.assertEqual(realtime_timeout(p.pid), ("unlimited", "unlimited"))
         status, out, err = self.stop_with_file(p)
         self.assertEqual((status, err), (0, b""))

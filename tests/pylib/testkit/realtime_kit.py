@@ -74,7 +74,9 @@ class RealtimeService:
         self.log = os.path.join(directory, "rtkit.log")
         self.processes = []
 
-    def start(self):
+    def start(self, service=True):
+        """Starts the bus, and the authority and the service on it unless
+        `service` is false (a desktop whose service has stopped)."""
         reason = unavailable()
         if reason:
             raise ServiceUnavailable(reason)
@@ -86,6 +88,8 @@ class RealtimeService:
             f.write(BUS_CONFIG % self.socket)
         self._start(["dbus-daemon", "--nofork", "--config-file=" + config],
                     "bus.log", lambda: os.path.exists(self.socket))
+        if not service:
+            return
         self._start([_authority(), "--no-debug"], "polkitd.log",
                     lambda: self.has_owner(AUTHORITY))
         # Its log goes to a file, which a file size limit of 0 would not
