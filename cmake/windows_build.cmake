@@ -5,6 +5,7 @@ set(TONESCRIPT_BENCH OFF)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 include_directories(${CMAKE_CURRENT_SOURCE_DIR}/src)
 add_subdirectory(src)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tools/windows.cmake)
 
 # `cmake --build build-windows --target package`: the zip a Windows user
 # unpacks anywhere: tonescript.exe, the README, the licence (which every

@@ -1,5 +1,5 @@
-"""The Windows zip (CPack in the Windows build): tonescript.exe, which
-needs no DLL beyond Windows' own, the README, the licence, every example
+"""The Windows zip (CPack in the Windows build): tonescript.exe and
+tonescript-import.exe, which need no DLL beyond Windows' own, the README, the licence, every example
 and the Markdown docs with their pictures, the texts (the README, the
 licence, the scripts, the ringtones and the docs) with CR LF line ends."""
 
@@ -18,6 +18,7 @@ WINDOWS_BUILD = os.path.dirname(wine.PLAYER)
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "avrt.dll",
                "winmm.dll"}
 OBJDUMP = "x86_64-w64-mingw32-objdump"
+PROGRAMS = ["tonescript.exe", "tonescript-import.exe"]
 
 
 def version():
@@ -33,16 +34,19 @@ class WindowsPackageTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="tonescript-zip-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
-    def test_the_exe_needs_only_windows_own_dlls(self):
+    def test_the_programs_need_only_windows_own_dlls(self):
         if shutil.which(OBJDUMP) is None:
             self.skipTest("no " + OBJDUMP)
-        headers = subprocess.run([OBJDUMP, "-p", wine.PLAYER], check=True,
-                                 capture_output=True, text=True,
-                                 timeout=60).stdout
-        dlls = {name.lower() for name in
-                re.findall(r"DLL Name: (\S+)", headers)}
-        self.assertTrue(dlls)
-        self.assertLessEqual(dlls, SYSTEM_DLLS)
+        for program in PROGRAMS:
+            with self.subTest(program):
+                headers = subprocess.run(
+                    [OBJDUMP, "-p", os.path.join(WINDOWS_BUILD, program)],
+                    check=True, capture_output=True, text=True,
+                    timeout=60).stdout
+                dlls = {name.lower() for name in
+                        re.findall(r"DLL Name: (\S+)", headers)}
+                self.assertTrue(dlls)
+                self.assertLessEqual(dlls, SYSTEM_DLLS)
 
     def test_the_zip_holds_the_program_readme_and_examples(self):
         subprocess.run(["cpack", "--config",
@@ -53,8 +57,8 @@ class WindowsPackageTest(unittest.TestCase):
         with zipfile.ZipFile(os.path.join(self.dir, name + ".zip")) as zip:
             files = {info.filename[len(name) + 1:]: zip.read(info)
                      for info in zip.infolist() if not info.is_dir()}
-        self.assertIn("tonescript.exe", files)
-        self.assertTrue(files["tonescript.exe"].startswith(b"MZ"))
+        for program in PROGRAMS:
+            self.assertTrue(files[program].startswith(b"MZ"), program)
         examples = sorted(os.listdir(os.path.join(paths.SOURCE_ROOT,
                                                   "examples")))
         self.assertEqual(sorted(n for n in files if n.startswith("examples/")),

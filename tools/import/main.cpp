@@ -147,8 +147,10 @@ int Import(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) is a failed write, told, not the end of
-  // the process by SIGXFSZ.
+  // the process by SIGXFSZ.  Windows has no such limit.
+#ifdef SIGXFSZ
   signal(SIGXFSZ, SIG_IGN);
+#endif
   // The import keeps the file and the notes sounding: only a limit on the
   // process's memory below that (ulimit -v) leaves it short, and then it
   // says so; a temporary file is removed as the stack unwinds.

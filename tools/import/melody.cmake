@@ -4,7 +4,7 @@ include_guard(GLOBAL)
 # files are decoded by the import's own walk of their structure, which reads
 # the tracks side by side in the order of their ticks (portSMF's reader
 # reads them one after the other, and would have every note kept until the
-# last track is read).  Natively, tonescript_portsmf_events holds that
+# last track is read).  On Linux, tonescript_portsmf_events holds that
 # decoding to portSMF's (Debian's library) for the tests and the fuzz
 # target.
 set(melody_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -15,7 +15,7 @@ set(melody_sources
 list(TRANSFORM melody_sources PREPEND ${melody_dir}/)
 add_library(tonescript_melody STATIC ${melody_sources})
 target_include_directories(tonescript_melody PUBLIC ${melody_dir})
-if(NOT EMSCRIPTEN)
+if(NOT EMSCRIPTEN AND NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(PORTSMF REQUIRED IMPORTED_TARGET portSMF)
   add_library(tonescript_portsmf_events STATIC
