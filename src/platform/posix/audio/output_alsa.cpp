@@ -75,6 +75,11 @@ snd_pcm_uframes_t period = Ordinary.Period;
 // Where a stop falls on samples the device holds already, or NoDrop.
 constexpr int64_t NoDrop = -1;
 int64_t dropAt = NoDrop;
+bool dropped = false;  // The device was stopped after a drop.
+// Meanwhile the engine takes its changes 10 ms at a time: the end of the
+// process, which waits for the engine's next step after the silence, is
+// not held up longer.
+constexpr std::size_t DroppedStep = SoundEngine::SampleRate / 100;
 SoundEngine* engine = nullptr;
 std::thread feeder;
 std::atomic<bool> stopping{false};
@@ -234,19 +239,35 @@ int64_t DropAtLateSilence() {
   if (still > 0) return still;
   dropAt = NoDrop;
   snd_pcm_drop(pcm);
-  // The device starts afresh, once its buffer is full: silence, or the
-  // script's pitch where the player goes on.
-  firstWrite = 0;
-  framesWritten = 0;
+  dropped = true;
   latency.store(0);
-  engine->StreamMoved();
-  return snd_pcm_prepare(pcm) >= 0 ? 0 : -1;
+  return 0;
+}
+
+// After a drop the device holds nothing and is left stopped, so that the
+// end of the process waits for nothing more: the engine takes its changes
+// at the device's pace meanwhile.  Where the player goes on (the stop file
+// went again), the device starts afresh with the script's pitch, once its
+// buffer is full.  False when it cannot.
+bool FeedWhileDropped() {
+  if (engine->Latest() != 0) {
+    dropped = false;
+    firstWrite = 0;
+    framesWritten = 0;
+    engine->StreamMoved();
+    return snd_pcm_prepare(pcm) >= 0;
+  }
+  streamFrames += static_cast<int64_t>(DroppedStep);
+  engine->Render(MonotonicNanoseconds(), buffer, DroppedStep);
+  Wait(Milliseconds(static_cast<int64_t>(DroppedStep)), false);
+  return true;
 }
 
 // One round: waits for room for a period, then fills what there is.
 bool FeedOnce() {
+  if (dropped) return FeedWhileDropped();
   int64_t beforeDrop = DropAtLateSilence();
-  if (beforeDrop < 0) return false;
+  if (dropped) return true;
   int longest = beforeDrop > 0
                     ? std::min(WaitMilliseconds, Milliseconds(beforeDrop))
                     : WaitMilliseconds;
@@ -375,6 +396,7 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t timeout) {
   framesWritten = 0;
   streamFrames = 0;
   dropAt = NoDrop;
+  dropped = false;
   stopping.store(false);
   failed.store(false);
   // The engine is the output's only once the device has opened: another
