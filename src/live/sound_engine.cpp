@@ -118,7 +118,16 @@ void SoundEngine::SilenceFrom(int64_t time) {
     asked_ = {time, events_.PushedCount()};
     silenceAsked_.store(true);
   }
-  if (depth_.load() > 0) Signal();
+  // Every output hears of it at once: one with a depth rewrites, a device
+  // without one may drop what it holds (LateSilence).
+  Signal();
+}
+
+int64_t SoundEngine::LateSilence() {
+  TakeSilence();
+  if (!silencePending_.load() || !placer_.Clock().Started()) return -1;
+  int64_t sample = placer_.SampleOf(silence_.From);
+  return sample < placer_.Written() ? sample : -1;
 }
 
 void SoundEngine::TakeSilence() {

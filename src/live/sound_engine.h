@@ -146,6 +146,14 @@ class SoundEngine {
   std::size_t Rewrite(int64_t now, float* out, std::size_t most,
                       int64_t ahead = 0);
 
+  // Callback's thread, between callbacks, for a stream without a depth
+  // whose device can drop what it holds but not rewrite it (ALSA): the
+  // stream sample a silence asked for falls on when that sample has been
+  // written already, else -1.  The device then plays up to it and drops
+  // the rest; the next Render writes silence.  The silence wakes the
+  // output's thread (the change signal) when it is asked for.
+  int64_t LateSilence();
+
   // Output's thread, woken by the change signal: the next change wakes
   // it again.
   void TakeChangeSignal();

@@ -208,6 +208,32 @@ struct PendingSignal : live::ChangeSignal {
   std::function<void()> during;
 };
 
+// A device that can drop what it holds but not rewrite it hears of a stop
+// at once, and learns where it falls: on a sample written already it plays
+// up to it and drops the rest; beyond what it holds the next buffer
+// carries the silence, and there is nothing to drop.
+TEST(SoundEngineSilence, ALateSilenceNamesTheSampleToDropFrom) {
+  PendingSignal signal;
+  live::SoundEngine engine(&signal);
+  engine.StartStream(Lead, 0, true);
+  std::vector<float> out(4800);  // 100 ms
+  engine.Render(1000 * Ms, out.data(), out.size());
+  EXPECT_EQ(engine.LateSilence(), -1) << "no silence asked";
+  engine.TakeChangeSignal();
+  engine.SilenceFrom(950 * Ms);  // Written 50 ms ago, less the lead.
+  EXPECT_TRUE(signal.raised) << "the stop wakes the output";
+  int64_t sample = engine.LateSilence();
+  EXPECT_GE(sample, 0);
+  EXPECT_LT(sample, 4800);
+  EXPECT_EQ(engine.LateSilence(), sample) << "until the next buffer";
+  engine.Render(1100 * Ms, out.data(), out.size());
+  EXPECT_EQ(engine.LateSilence(), -1) << "the buffer carried it";
+  EXPECT_TRUE(std::all_of(out.begin() + 64, out.end(),
+                          [](float value) { return value == 0.0f; }));
+  engine.SilenceFrom(10000 * Ms);
+  EXPECT_EQ(engine.LateSilence(), -1) << "beyond what was written";
+}
+
 // A change made while the output takes the signal must leave the output
 // woken for the next one: else the first write, which waits for the
 // signal, never comes, and the stream stays silent.

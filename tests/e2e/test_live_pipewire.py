@@ -13,6 +13,7 @@ from fractions import Fraction
 import test_live_pulse
 import test_live_stop
 from testkit import pulse as tp
+from testkit import stop_timing
 from testkit.pipewire import PipeWireServer
 
 # The graph runs in cycles of the shortest latency any of its streams asks
@@ -38,7 +39,8 @@ class LivePipeWireTest(test_live_pulse.LivePulseTest):
         """The latency the player's stream asks of the graph, as the
         service has it (node.latency, "samples/rate")."""
         for _ in range(100):
-            streams = self.server.sink_inputs()
+            streams = [s for s in self.server.sink_inputs()
+                       if s["sink"] is not None]
             if streams:
                 num, denom = streams[0]["properties"]["node.latency"].split(
                     "/")
@@ -65,6 +67,23 @@ class PipeWireStreamMoveTest(test_live_pulse.StreamMoveTest):
 class PipeWireStopAtThePcsBoundaryTest(
         test_live_stop.StopAtThePcsBoundaryTest):
     server_kind = PipeWireServer
+
+    def test_a_stop_in_the_players_own_cycles_leaves_the_last_line_whole(
+            self):
+        # With nothing hurrying the graph it takes the queue in the
+        # stream's own long cycles, and drops what it has not played when
+        # the stream goes: the stream stays until the last edge is heard.
+        # The recording places the request only roughly at this latency:
+        # the extra is not judged here, only that the last line sounded to
+        # its end (a line cut short reads as a negative extra).
+        for aim in (1, 3, -8) * 2:
+            with self.subTest(before_ms=aim):
+                extra, before, status = stop_timing.stop_extra(
+                    self.server, self.dir, 300, False, aim=aim,
+                    latency_ms=UNHURRIED_RECORDING_MS)
+                self.assertEqual(status, 0)
+                self.assertGreaterEqual(self.seen_as(extra, before, 300),
+                                        -2.0, before)
 
 
 class PipeWireStopWithoutRealtimeRightsTest(

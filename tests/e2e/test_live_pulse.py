@@ -254,10 +254,9 @@ class StreamMoveTest(LiveServerCase):
             time.sleep(0.3)
             moved = time.monotonic()
             move(self.server, streams[0]["index"])
-            time.sleep(0.2)
-            self.assertEqual([s["sink"] for s in self.server.sink_inputs()],
+            self.assertEqual(self.await_sinks([PHONES], moved + 1.0),
                              [PHONES], "the server did not move the stream")
-            time.sleep(2.3)
+            time.sleep(max(0.0, moved + 2.5 - time.monotonic()))
             self.assertIsNone(player.poll(), "the player ended")
         finally:
             samples, origin = recording.stop()
@@ -265,6 +264,16 @@ class StreamMoveTest(LiveServerCase):
         analysis = tp.ToneAnalysis(samples)
         self.assertIsNotNone(analysis.onset, "silent on the new sink")
         return analysis, origin + analysis.onset / tp.RATE - moved
+
+    def await_sinks(self, wanted, deadline):
+        """The sinks the streams play on, once they are `wanted` or at the
+        monotonic `deadline`: PipeWire's service has its session manager
+        move a stream, a moment after it has answered."""
+        while True:
+            sinks = [s["sink"] for s in self.server.sink_inputs()]
+            if sinks == wanted or time.monotonic() > deadline:
+                return sinks
+            time.sleep(0.02)
 
     def test_sound_follows_the_stream(self):
         for how, move in self.moves:

@@ -19,6 +19,7 @@ import time
 import unittest
 
 from testkit import pulse as tp
+from testkit import rights
 from testkit import stop_timing
 from testkit.cases import PlayerTestCase
 from testkit.paths import PLAYER, SANITIZED
@@ -95,25 +96,48 @@ class AlsaRouteTest(unittest.TestCase):
                     delta=1.0)
 
 
-    # The player's threads' sleeps (voluntary context switches) over 10 s
-    # of a long tone: each period the device asks for wakes the feeding
-    # thread and the plugin's.  A period of 5 ms woke them over 600 times a
-    # second; `sox` through the same route about 100.
-    MOST_SLEEPS_IN_10_S = 5000
+    # The sleeps (voluntary context switches) over 10 s of a long tone, of
+    # the player's threads and of the server's for it: each period the
+    # device asks for wakes the feeding thread and the plugin's, and the
+    # route makes the period the server's request size and its sink's
+    # latency, so the server wakes for each too.  `sox` through the same
+    # route sleeps about 550 times in 10 s, and its server about 850; a
+    # player that wakes more often than that costs the machine more than
+    # playing a tone should (periods of 10 and 20 ms slept 3,000 and 1,600
+    # times, their server 4,000 and 2,000).  No recording runs meanwhile:
+    # its own requests would wake the server.
+    MOST_SLEEPS_IN_10_S = 1000
+    MOST_SERVER_SLEEPS_IN_10_S = 1300
 
     def test_few_wake_ups_for_a_long_tone(self):
-        counts = []
-
-        def count_sleeps(player):
-            time.sleep(1.0)
-            before = voluntary_switches(player.pid)
-            time.sleep(10.0)
-            counts.append(voluntary_switches(player.pid) - before)
-
-        tp.play_and_record(self.dir, self.server, crlf("TONE 440 1500"), 0,
-                           on_started=count_sleeps,
-                           variables=self.server.alsa_route())
-        self.assertLessEqual(counts[0], self.MOST_SLEEPS_IN_10_S)
+        with open(os.path.join(self.dir, "play.ra"), "wb") as f:
+            f.write(crlf("TONE 440 1500"))
+        env = dict(self.server.env)
+        env.pop("TONESCRIPT_TEST_OUTPUT", None)
+        env.update(self.server.alsa_route())
+        server = self.server.process.pid
+        ways = {"with the rights": []}
+        if rights.without_realtime_unavailable() is None:
+            ways["without realtime rights"] = rights.without_realtime()
+        for way, prefix in ways.items():
+            with self.subTest(way=way):
+                player = subprocess.Popen(
+                    prefix + [PLAYER, "play.ra"], cwd=self.dir, env=env,
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+                try:
+                    time.sleep(1.0)
+                    before = (voluntary_switches(player.pid),
+                              voluntary_switches(server))
+                    time.sleep(10.0)
+                    sleeps = voluntary_switches(player.pid) - before[0]
+                    server_sleeps = voluntary_switches(server) - before[1]
+                    self.assertIsNone(player.poll(), "the player ended")
+                finally:
+                    tp.stop_process(player)
+                self.assertLessEqual(sleeps, self.MOST_SLEEPS_IN_10_S)
+                self.assertLessEqual(server_sleeps,
+                                     self.MOST_SERVER_SLEEPS_IN_10_S)
 
     def test_a_stop_request_never_costs_a_whole_extra_line(self):
         # ALSA cannot take back what it was given: the player looks for the
@@ -144,6 +168,33 @@ class AlsaRouteTest(unittest.TestCase):
                     self.assertLess(extra, line_ms / 2, (extra, before))
                     self.assertGreater(extra, -NEAR_BOUNDARY_MS,
                                        (extra, before))
+
+
+    # Without realtime rights, as most users run the player, a stop through
+    # ALSA on 10 ms lines: the device plays up to the boundary and drops
+    # what it holds beyond, so neither request costs more than the sink's
+    # render block (ESC: after the pause that tells it from a key
+    # sequence).  Periods of 20 ms, written ahead and never dropped, cost
+    # the stop file up to 42 ms and ESC up to 92.
+    MOST_EXTRA_MS = {False: 20, True: 70}
+    TRIALS = 5
+
+    def test_a_stop_without_realtime_rights_costs_at_most_the_sinks_block(self):
+        missing = rights.without_realtime_unavailable()
+        if missing:
+            self.skipTest(missing)
+        for by_key, most_ms in self.MOST_EXTRA_MS.items():
+            with self.subTest(esc=by_key):
+                extras = []
+                for _ in range(self.TRIALS):
+                    extra, before, status = stop_timing.stop_extra(
+                        self.server, self.dir, 10, by_key,
+                        variables=self.server.alsa_route(),
+                        prefix=rights.without_realtime())
+                    self.assertEqual(status, 0)
+                    extras.append(extra)
+                self.assertLessEqual(max(extras), most_ms, extras)
+                self.assertGreaterEqual(min(extras), -2.0, extras)
 
 
 def voluntary_switches(pid):

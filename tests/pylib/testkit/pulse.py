@@ -59,13 +59,14 @@ class SoundServer:
     def sink_inputs(self):
         """The streams playing on the server, as pactl's JSON gives them
         ("index", "properties" and the rest), with "sink" the name of the
-        sink each plays on."""
+        sink each plays on, or None for one not yet on a sink (PipeWire
+        lists a new stream a moment before it links it)."""
         sinks = {sink["index"]: sink["name"]
                  for sink in json.loads(self.pactl("-f", "json", "list",
                                                    "sinks"))}
         streams = json.loads(self.pactl("-f", "json", "list", "sink-inputs"))
         for stream in streams:
-            stream["sink"] = sinks[stream["sink"]]
+            stream["sink"] = sinks.get(stream["sink"])
         return streams
 
     def await_answer(self, processes, timeout, name):

@@ -18,17 +18,19 @@ def alternating(ms):
 
 
 def stop_extra(server, directory, line_ms, by_key, player=None,
-               settle=(0.5, 1.0), variables=None, aim=None, prefix=()):
+               settle=(0.5, 1.0), variables=None, aim=None, prefix=(),
+               latency_ms=10):
     """Plays lines of `line_ms`, requests the stop (the stop file, or ESC on
     a pseudo-terminal) at a random moment `settle` seconds in (or, with
     `aim`, that many ms before the first boundary heard after it), with
     `variables` added to the player's environment, its command after
-    `prefix` (testkit.rights), and gives
+    `prefix` (testkit.rights), the sink's monitor recorded at
+    `latency_ms`, and gives
     (extra ms beyond the PC's boundary, ms the request came before that
     boundary, exit status)."""
     with open(os.path.join(directory, "play.ra"), "wb") as f:
         f.write(alternating(line_ms))
-    recording = tp.MonitorRecording(server.env)
+    recording = tp.MonitorRecording(server.env, latency_ms=latency_ms)
     recording.start()
     master, slave = terminal.open_terminal() if by_key else (None, None)
     stop_file = os.path.join(directory, tp.STOP_FILE)

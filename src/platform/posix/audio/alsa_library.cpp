@@ -71,12 +71,19 @@
   F(int, snd_pcm_recover, (snd_pcm_t * pcm, int error, int silent),            \
     (pcm, error, silent))                                                      \
   F(snd_pcm_sframes_t, snd_pcm_avail_update, (snd_pcm_t * pcm), (pcm))         \
-  F(int, snd_pcm_wait, (snd_pcm_t * pcm, int timeout), (pcm, timeout))         \
   F(snd_pcm_sframes_t, snd_pcm_writei,                                         \
     (snd_pcm_t * pcm, const void* samples, snd_pcm_uframes_t frames),          \
     (pcm, samples, frames))                                                    \
   F(int, snd_pcm_delay, (snd_pcm_t * pcm, snd_pcm_sframes_t * frames),         \
-    (pcm, frames))
+    (pcm, frames))                                                             \
+  F(int, snd_pcm_drop, (snd_pcm_t * pcm), (pcm))                               \
+  F(int, snd_pcm_poll_descriptors,                                             \
+    (snd_pcm_t * pcm, struct pollfd * descriptors, unsigned int space),        \
+    (pcm, descriptors, space))                                                 \
+  F(int, snd_pcm_poll_descriptors_revents,                                     \
+    (snd_pcm_t * pcm, struct pollfd * descriptors, unsigned int count,         \
+     unsigned short* events),                                                  \
+    (pcm, descriptors, count, events))
 
 TONESCRIPT_LOADED_LIBRARY(TONESCRIPT_ALSA_FUNCTIONS, "libasound.so.2",
                           LoadAlsaLibrary)

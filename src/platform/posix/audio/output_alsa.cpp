@@ -32,19 +32,17 @@ struct Feeding {
   int64_t Lead;
 };
 // Every period the device asks for wakes this thread, the plugin's and,
-// through ALSA's route, the server's: the period is half the buffer, the
-// longest that leaves the device half a buffer when the thread wakes late.
-// With a given buffer a longer period leaves less queued on average, so a
-// stop falls no later.  A feeding thread that runs before the machine's
-// ordinary work keeps a buffer of 20 ms, with every core busy, through
-// ALSA's route into a server: a change sounds about 30 ms after its moment.
-constexpr Feeding Favoured = {SoundEngine::SampleRate / 100,
-                              SoundEngine::SampleRate / 50,
+// through ALSA's route, the server's (the route makes the period the
+// server's request size and its sink's latency): a period of 50 ms wakes
+// them no more often than other players do.  What the buffer holds delays
+// every change alike, and a stop is no later for it: the device plays up
+// to the boundary and drops the rest (DropAtLateSilence).  The buffer is
+// two periods, the least ALSA's route allows; an ordinary thread on a busy
+// machine, which wakes later, keeps three.
+constexpr snd_pcm_uframes_t Period = SoundEngine::SampleRate / 20;
+constexpr Feeding Favoured = {Period, 2 * Period,
                               5 * NanosecondsPerMillisecond};
-// An ordinary thread on a busy machine ran such a buffer dry: it keeps
-// 40 ms (about 50 ms from a change to its sound).
-constexpr Feeding Ordinary = {SoundEngine::SampleRate / 50,
-                              SoundEngine::SampleRate / 25,
+constexpr Feeding Ordinary = {Period, 3 * Period,
                               10 * NanosecondsPerMillisecond};
 constexpr int64_t FrameNanoseconds =
     NanosecondsPerSecond / SoundEngine::SampleRate;
@@ -74,6 +72,9 @@ Feeding feeding = Ordinary;
 // The buffer and period the device granted.
 snd_pcm_uframes_t size = Ordinary.Buffer;
 snd_pcm_uframes_t period = Ordinary.Period;
+// Where a stop falls on samples the device holds already, or NoDrop.
+constexpr int64_t NoDrop = -1;
+int64_t dropAt = NoDrop;
 SoundEngine* engine = nullptr;
 std::thread feeder;
 std::atomic<bool> stopping{false};
@@ -81,6 +82,7 @@ std::atomic<bool> failed{false};
 std::atomic<int64_t> latency{0};
 int64_t firstWrite = 0;     // When the stream took its first buffer...
 int64_t framesWritten = 0;  // ... and how much it has taken since.
+int64_t streamFrames = 0;   // What the stream has taken in all.
 int64_t paceFrom = 0;       // When a steady pace would have started.
 float buffer[MostFrames];
 // A device that takes no float samples (a card named without ALSA's plug
@@ -145,9 +147,40 @@ bool Recover(long error) {
   return snd_pcm_recover(pcm, static_cast<int>(error), 1) >= 0;
 }
 
-void Pause(snd_pcm_sframes_t frames) {
-  timespec pause = {0, static_cast<long>(frames * FrameNanoseconds)};
-  nanosleep(&pause, nullptr);
+int Milliseconds(int64_t frames) {
+  return static_cast<int>(
+      (frames * FrameNanoseconds + NanosecondsPerMillisecond - 1) /
+      NanosecondsPerMillisecond);
+}
+
+// Waits up to `milliseconds` for the engine's change signal and, with
+// `device`, for the device to ask for samples; a stop seen meanwhile
+// (SilenceFrom) wakes the wait.
+int Wait(int milliseconds, bool device) {
+  constexpr int MostDescriptors = 8;
+  pollfd descriptors[MostDescriptors + 1];
+  int count = 0;
+  if (device) {
+    count = snd_pcm_poll_descriptors(pcm, descriptors, MostDescriptors);
+    if (count < 0) return count;
+  }
+  int change = TheChangeEvent().Descriptor();
+  int all = count;
+  if (change >= 0) descriptors[all++] = {change, POLLIN, 0};
+  if (all == 0) {
+    timespec pause = {milliseconds / 1000, milliseconds % 1000 * 1000000L};
+    nanosleep(&pause, nullptr);
+    return 0;
+  }
+  if (poll(descriptors, all, milliseconds) < 0) return 0;
+  if (change >= 0 && descriptors[count].revents != 0) {
+    engine->TakeChangeSignal();
+  }
+  unsigned short events = 0;
+  if (count > 0) {
+    snd_pcm_poll_descriptors_revents(pcm, descriptors, count, &events);
+  }
+  return 0;
 }
 
 // The device's room, by what it still has to play: a plugin that hands the
@@ -184,17 +217,52 @@ void FollowSettling(int64_t now, std::size_t frames) {
   paceFrom = now - ahead * FrameNanoseconds;
 }
 
+// A stop that falls on samples the device holds already: a device that
+// hands them on (ALSA's route into a server) plays what it was given even
+// when told to rewind, but drops it all when told to drop.  The device
+// plays up to the stop's sample, and what it holds beyond is then
+// dropped: the last line sounds whole, and of the next only what the
+// device's sink had taken already.  Gives how many frames the device has
+// still to play before the drop (0 once done, or with nothing to drop).
+int64_t DropAtLateSilence() {
+  int64_t late = engine->LateSilence();
+  if (late != NoDrop) dropAt = late;
+  if (dropAt == NoDrop) return 0;
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm, &delay) < 0 || delay < 0) delay = 0;
+  int64_t still = dropAt - (streamFrames - delay);
+  if (still > 0) return still;
+  dropAt = NoDrop;
+  snd_pcm_drop(pcm);
+  // The device starts afresh, once its buffer is full: silence, or the
+  // script's pitch where the player goes on.
+  firstWrite = 0;
+  framesWritten = 0;
+  latency.store(0);
+  engine->StreamMoved();
+  return snd_pcm_prepare(pcm) >= 0 ? 0 : -1;
+}
+
 // One round: waits for room for a period, then fills what there is.
 bool FeedOnce() {
+  int64_t beforeDrop = DropAtLateSilence();
+  if (beforeDrop < 0) return false;
+  int longest = beforeDrop > 0
+                    ? std::min(WaitMilliseconds, Milliseconds(beforeDrop))
+                    : WaitMilliseconds;
   snd_pcm_sframes_t free = 0;
   snd_pcm_sframes_t room = Room(&free);
   if (room < 0) return Recover(room);
   if (room < static_cast<snd_pcm_sframes_t>(period)) {
-    if (free >= static_cast<snd_pcm_sframes_t>(period)) {
-      Pause(static_cast<snd_pcm_sframes_t>(period) - room);
-      return true;
-    }
-    int waited = snd_pcm_wait(pcm, WaitMilliseconds);
+    // The device may say it has room where what it still has to play
+    // leaves none: its descriptors are then ready at once.
+    bool ready = free >= static_cast<snd_pcm_sframes_t>(period);
+    int milliseconds =
+        ready ? std::min(
+                    longest,
+                    Milliseconds(static_cast<snd_pcm_sframes_t>(period) - room))
+              : longest;
+    int waited = Wait(milliseconds, !ready);
     return waited >= 0 || Recover(waited);
   }
   std::size_t frames = std::min<std::size_t>(room, MostFrames);
@@ -202,6 +270,7 @@ bool FeedOnce() {
   if (firstWrite == 0) firstWrite = paceFrom = now;
   FollowSettling(now, frames);
   framesWritten += frames;
+  streamFrames += frames;
   engine->Render(now, buffer, frames);
   const void* samples = buffer;
   std::size_t width = sizeof(float);
@@ -219,7 +288,7 @@ bool FeedOnce() {
         pcm, static_cast<const char*>(samples) + done * width, frames - done);
     if (written < 0 && !Recover(written)) return false;
     if (written > 0) done += written;
-    if (done < frames && snd_pcm_wait(pcm, WaitMilliseconds) < 0) break;
+    if (done < frames && Wait(WaitMilliseconds, true) < 0) break;
   }
   return true;
 }
@@ -230,7 +299,7 @@ void AwaitScript() {
   int descriptor = TheChangeEvent().Descriptor();
   while (engine->FirstWriteHeld() && !stopping.load()) {
     if (descriptor < 0) {
-      Pause(SoundEngine::SampleRate / 1000);
+      Wait(1, false);
       continue;
     }
     pollfd change = {descriptor, POLLIN, 0};
@@ -304,6 +373,8 @@ bool OpenAlsaOutput(SoundEngine* output, int64_t timeout) {
   latency.store(static_cast<int64_t>(feeding.Buffer) * FrameNanoseconds);
   firstWrite = 0;
   framesWritten = 0;
+  streamFrames = 0;
+  dropAt = NoDrop;
   stopping.store(false);
   failed.store(false);
   // The engine is the output's only once the device has opened: another

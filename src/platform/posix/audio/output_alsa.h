@@ -5,9 +5,10 @@
 // The player sets the device's buffer and period itself and fills the
 // buffer from a thread of its own, writing as the device makes room.  What
 // it has written is never rewritten (ALSA's route into a server reports a
-// rewind but plays both what was written and what replaced it), so the
-// buffer is short: a change sounds the lead and the buffer after its
-// moment.
+// rewind but plays both what was written and what replaced it): a change
+// sounds the lead and the buffer after its moment.  A stop that falls on
+// samples written already lets the device play up to it and then drops
+// what it holds, which the route honours.
 #pragma once
 
 #include <cstdint>

@@ -33,6 +33,9 @@ struct StreamShape {
   // Room beyond the cycle the graph takes ahead of the sound, where the
   // server takes a sink's samples a cycle at a time.
   int64_t cycleRoom;
+  // What the server still takes after the last edge sounds by the
+  // stream's figures, and drops when the stream closes.
+  int64_t tail;
   constexpr int64_t SinkAheadMs() const {
     return static_cast<int64_t>(targetMs) - 2 * requestMs;
   }
@@ -47,7 +50,7 @@ struct StreamShape {
 
 // PulseAudio renders its sink 16 ms ahead of the sound, and what it has
 // rendered stays: a rewrite starts beyond that.
-constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms, 0};
+constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms, 0, 0};
 // PipeWire's pulse service runs its whole graph in cycles of the latency
 // asked, rounded down to a power of two samples: 22 ms gives 1,024 (21.3
 // ms), half the cycles and wake-ups of the servers of 16 ms's 512, fewer
@@ -56,8 +59,14 @@ constexpr StreamShape OnPulseAudio = {220, 102, 16 * Ms, 0};
 // at a time, and with less the lines after a move to another sink came up
 // to 5 ms off on a busy machine.  Where another client asks for shorter
 // cycles (a recording, a call) the graph runs those.  A rewrite stays as far
-// beyond the sound as on PulseAudio, beyond the cycle taken.
-constexpr StreamShape OnPipeWire = {226, 102, 16 * Ms, 8 * Ms};
+// beyond the sound as on PulseAudio, beyond the cycle taken.  The service
+// takes the queue into the graph a cycle at a time, a few milliseconds
+// later than the latency it says, and drops what the graph has not played
+// when the stream goes: in the stream's own cycles a stop cut the last
+// line up to 33 ms short.  The stream stays two of its cycles longer (the
+// one the graph plays and the one the service has read ahead for it), and
+// the room.
+constexpr StreamShape OnPipeWire = {226, 102, 16 * Ms, 8 * Ms, 51 * Ms};
 
 constexpr uint32_t MostTargetMs = 226;
 // The stream plays from the first buffer written.
@@ -305,6 +314,8 @@ bool PulseOutputWorks() {
 }
 
 int64_t PulseOutputLatency() { return latency.load(); }
+
+int64_t PulseOutputTail() { return shape->tail; }
 
 // A change sounds the stream's lead after its moment (the first buffers
 // move it by where the sound really began), and the sink takes it its own

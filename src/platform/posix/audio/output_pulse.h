@@ -28,6 +28,10 @@ int64_t PulseOutputLatency();
 // rewrite (sound_output.h's Lag), less the player's own lateness.
 int64_t PulseOutputLag();
 
+// What the server takes after the last edge sounds, by its figures, and
+// drops when the stream closes (sound_output.h's Tail).
+int64_t PulseOutputTail();
+
 void ClosePulseOutput();
 
 }  // namespace posix

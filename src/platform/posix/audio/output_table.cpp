@@ -17,21 +17,25 @@ bool OpenPulse(SoundEngine* engine, int64_t timeout) {
   return LoadPulseLibrary() && OpenPulseOutput(engine, timeout);
 }
 
-const SoundOutput Pulse = {"the sound server", OpenPulse,
-                           PulseOutputWorks,   PulseOutputLatency,
-                           ClosePulseOutput,   PulseOutputLag};
+const SoundOutput Pulse = {
+    "the sound server", OpenPulse,      PulseOutputWorks, PulseOutputLatency,
+    ClosePulseOutput,   PulseOutputLag, PulseOutputTail};
 
 bool OpenAlsa(SoundEngine* engine, int64_t timeout) {
   return LoadAlsaLibrary() && OpenAlsaOutput(engine, timeout);
 }
 
-const SoundOutput Alsa = {"ALSA",          OpenAlsa,
-                          AlsaOutputWorks, AlsaOutputLatency,
-                          CloseAlsaOutput, AlsaOutputLag};
+const SoundOutput Alsa = {
+    "ALSA",          OpenAlsa,      AlsaOutputWorks, AlsaOutputLatency,
+    CloseAlsaOutput, AlsaOutputLag, nullptr};
 
-const SoundOutput PacedFile = {"the test output",    OpenPacedFileOutput,
-                               PacedFileOutputWorks, PacedFileOutputLatency,
-                               ClosePacedFileOutput, nullptr};
+const SoundOutput PacedFile = {"the test output",
+                               OpenPacedFileOutput,
+                               PacedFileOutputWorks,
+                               PacedFileOutputLatency,
+                               ClosePacedFileOutput,
+                               nullptr,
+                               nullptr};
 
 const SoundOutput* const Devices[] = {&Pulse, &Alsa};
 const SoundOutput* const TestOnly[] = {&PacedFile};

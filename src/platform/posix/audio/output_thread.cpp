@@ -65,6 +65,12 @@ int64_t OutputThread::Lag() const {
   return current->Lag();
 }
 
+int64_t OutputThread::Tail() const {
+  const SoundOutput* current = output_.load();
+  if (current == nullptr || current->Tail == nullptr) return 0;
+  return current->Tail();
+}
+
 const SoundOutput* OutputThread::OpenFirst() {
   for (std::size_t index = 0; index < outputs_.Count; ++index) {
     if (outputs_.Outputs[index]->Open(engine_, ConnectTimeout)) {

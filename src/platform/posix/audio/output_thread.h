@@ -43,6 +43,9 @@ class OutputThread {
   // does not matter).
   int64_t Latency() const;
   int64_t Lag() const;
+  // Any thread: what the output needs after the last edge sounds before
+  // the process may end (sound_output.h; 0 while none sounds).
+  int64_t Tail() const;
 
  private:
   void Run();

@@ -61,7 +61,7 @@ struct Waits {
 void DrainSound(const SoundEngine& engine, const OutputThread& output) {
   Waits waits;
   live::WaitForLastSound(
-      engine, [&] { return output.Latency(); }, waits);
+      engine, [&] { return output.Latency(); }, waits, output.Tail());
 }
 
 }  // namespace posix

@@ -31,6 +31,11 @@ struct SoundOutput {
   // for again then (late_stop.h).  nullptr where that does not matter (the
   // test output).
   int64_t (*Lag)();
+  // How long the output still needs, after the last edge sounds by the
+  // engine's clock, before the stream may close without cutting it: what
+  // a server takes beyond its figures and drops when the stream goes.
+  // nullptr where nothing.
+  int64_t (*Tail)();
 };
 
 }  // namespace posix

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/posix/audio/realtime_broker.h"
 #include "platform/posix/monotonic.h"
 
 namespace posix {
@@ -58,7 +59,9 @@ void FavourAudioThread() {
   static thread_local bool favoured = false;
   if (favoured) return;
   favoured = true;
-  RunBeforeOrdinaryWork(pthread_self(), true);
+  if (!RunBeforeOrdinaryWork(pthread_self(), true)) {
+    AskRealtimeKit(RealtimeWish::Realtime, TimingNice);
+  }
 }
 
 bool AudioThreadsFavoured() {
@@ -83,6 +86,12 @@ int64_t PlayerThreadPriority::Favour() {
   favoured_ = RunBeforeOrdinaryWork(true);
   bool niced = setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
                            TimingNice) == 0;
+  // Not realtime from the service: Watch could not give it back after a
+  // run of lines that take no time, and such a run would outlast the
+  // bound it sets on a realtime thread's run.
+  if (!favoured_ && !niced) {
+    AskRealtimeKit(RealtimeWish::HighPriority, TimingNice);
+  }
   if (favoured_) return FavouredLateness;
   return niced ? NicedLateness : OrdinaryLateness;
 }

@@ -13,8 +13,9 @@ namespace posix {
 // ordinary work (SCHED_FIFO at its lowest priority) where the process may:
 // a busy machine cannot then starve it of the few microseconds it needs per
 // buffer, a device runs dry less, and a paced device (the test output)
-// keeps its pace.  Without the right it runs as ordinary work, silently.
-// Cheap after the first call on a thread.
+// keeps its pace.  Without the right it asks the system's realtime service
+// (realtime_broker.h), and runs as ordinary work until and unless that
+// favours it, silently.  Cheap after the first call on a thread.
 void FavourAudioThread();
 
 // Whether a thread of the process may run so (root, or a real-time
@@ -25,9 +26,11 @@ bool AudioThreadsFavoured();
 // The player's thread makes every change as it wakes for it, and a change
 // can be placed only a lead after its moment: a wake-up later than that
 // makes its line short.  It runs before the machine's ordinary work where
-// the process may, else niced; it only sleeps and does a few microseconds
-// of work per line, so it takes nothing from the machine, except in a run
-// of lines that take no time, which Watch turns back into ordinary work.
+// the process may, else niced (by the system's realtime service where the
+// process may not nice it itself, later and never counted on); it only
+// sleeps and does a few microseconds of work per line, so it takes nothing
+// from the machine, except in a run of lines that take no time, which
+// Watch turns back into ordinary work.
 class PlayerThreadPriority {
  public:
   // Player's thread: favours it as far as the process may, and gives how
