@@ -1,22 +1,29 @@
 # The tools that cross-build for Windows, included by cmake/windows_build.cmake:
-# tonescript-import.exe, on the melody library (no files), the command line
-# (CLI11, header-only) and a Windows side of the one way the tools write a
-# file (tools/common/output_file_windows.cpp).  The checker and the render
-# stay Linux programs for now (doc/windows.md says what stands in the way).
+# tonescript-import.exe, on the melody library (no files), and
+# tonescript-check.exe, on the core's reader and the Windows platform's file
+# services; both with the command line (CLI11) and a Windows side of the one
+# way the tools write a file (tools/common/*_windows.cpp).  The render stays
+# a Linux program for now (doc/windows.md says what stands in the way).
 #
-# CLI11 from Debian's headers, in a folder of its own: the rest of
+# CLI11, fmt and nlohmann-json are header-only (fmt with FMT_HEADER_ONLY):
+# Debian's headers, each in a folder of its own, since the rest of
 # /usr/include would shadow mingw-w64's own headers.
 set(host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${host_include})
-file(CREATE_LINK /usr/include/CLI ${host_include}/CLI SYMBOLIC)
+foreach(library CLI fmt nlohmann)
+  file(CREATE_LINK /usr/include/${library} ${host_include}/${library}
+    SYMBOLIC)
+endforeach()
 add_library(tonescript_windows_cli11 INTERFACE)
 target_include_directories(tonescript_windows_cli11 SYSTEM INTERFACE
   ${host_include})
+target_compile_definitions(tonescript_windows_cli11 INTERFACE FMT_HEADER_ONLY)
 
 set(common ${CMAKE_CURRENT_LIST_DIR}/common)
 add_library(tonescript_windows_tool_common STATIC
   ${common}/command_line.cpp ${common}/output_file_windows.cpp
-  ${common}/shown_name.cpp)
+  ${common}/player_script_name.cpp ${common}/shown_name.cpp
+  ${common}/write_all_windows.cpp)
 target_include_directories(tonescript_windows_tool_common PUBLIC ${common})
 target_link_libraries(tonescript_windows_tool_common PUBLIC
   tonescript_windows_cli11)
@@ -31,3 +38,19 @@ target_link_libraries(tonescript_import_exe PRIVATE tonescript_melody
   tonescript_windows_tool_common)
 target_link_options(tonescript_import_exe PRIVATE -static)
 install(TARGETS tonescript_import_exe DESTINATION .)
+
+set(check ${CMAKE_CURRENT_LIST_DIR}/check)
+set(check_sources json_output.cpp line_analysis.cpp line_warnings.cpp
+  pass_picture.cpp quoted_text.cpp read_record.cpp report_output.cpp
+  script_check.cpp short_text.cpp summary.cpp text_output.cpp warnings.cpp
+  main.cpp fix_line_ends_windows.cpp picture_file.cpp)
+list(TRANSFORM check_sources PREPEND ${check}/)
+add_executable(tonescript_check_exe ${check_sources})
+set_target_properties(tonescript_check_exe PROPERTIES
+  OUTPUT_NAME tonescript-check)
+target_include_directories(tonescript_check_exe PRIVATE ${check})
+target_link_libraries(tonescript_check_exe PRIVATE
+  tonescript_windows_tool_common)
+tonescript_link_platform(tonescript_check_exe tonescript_windows)
+target_link_options(tonescript_check_exe PRIVATE -static)
+install(TARGETS tonescript_check_exe DESTINATION .)

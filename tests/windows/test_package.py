@@ -1,7 +1,8 @@
-"""The Windows zip (CPack in the Windows build): tonescript.exe and
-tonescript-import.exe, which need no DLL beyond Windows' own, the README, the licence, every example
-and the Markdown docs with their pictures, the texts (the README, the
-licence, the scripts, the ringtones and the docs) with CR LF line ends."""
+"""The Windows zip (CPack in the Windows build): tonescript.exe,
+tonescript-check.exe and tonescript-import.exe, which need no DLL beyond
+Windows' own, the README, the licence, every example and the Markdown docs
+with their pictures, the texts (the README, the licence, the scripts, the
+ringtones and the docs) with CR LF line ends."""
 
 import os
 import re
@@ -18,7 +19,8 @@ WINDOWS_BUILD = os.path.dirname(wine.PLAYER)
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "avrt.dll",
                "winmm.dll"}
 OBJDUMP = "x86_64-w64-mingw32-objdump"
-PROGRAMS = ["tonescript.exe", "tonescript-import.exe"]
+PROGRAMS = ["tonescript.exe", "tonescript-check.exe",
+            "tonescript-import.exe"]
 
 
 def version():

@@ -1,8 +1,11 @@
-"""tonescript-import.exe under Wine: the same script, byte for byte, and the
-same exit status as the Linux importer gives, for a ringtone, a MIDI file
-and standard output; an existing file replaced whole with nothing left
-beside it; an output that is the input refused and left as it was; a
-missing input told."""
+"""The tools cross-built for Windows, under Wine, against the Linux ones.
+tonescript-import.exe: the same script, byte for byte, and the same exit
+status, for a ringtone, a MIDI file and standard output; an existing file
+replaced whole with nothing left beside it; an output that is the input
+refused and left as it was; a missing input told.  tonescript-check.exe:
+the same report (its lines ending in CR LF on Windows' standard output),
+the same warnings, errors and statuses, the same JSON and picture; its
+--fix-line-ends refused, the script left as it was."""
 
 import os
 import shutil
@@ -14,6 +17,7 @@ from testkit import midi, paths, wine
 
 IMPORT_EXE = os.path.join(os.path.dirname(wine.PLAYER),
                           "tonescript-import.exe")
+CHECK_EXE = os.path.join(os.path.dirname(wine.PLAYER), "tonescript-check.exe")
 LINUX_IMPORT = paths.program("tonescript-import")
 RINGTONE = b"Wake:d=8,o=5,b=160:c,e,g,4c6,p,g,2c6\n"
 
@@ -26,14 +30,17 @@ def a_midi_file():
     return midi.midi_bytes(song)
 
 
-class WindowsImportTest(unittest.TestCase):
+class WineTools:
+    """A Wine prefix for the class and a scratch folder for each test."""
+    PROGRAM = None
+
     @classmethod
     def setUpClass(cls):
         missing = wine.wine_missing()
         if missing:
             raise unittest.SkipTest(missing)
-        if not os.path.exists(IMPORT_EXE):
-            raise unittest.SkipTest("no %s" % IMPORT_EXE)
+        if not os.path.exists(cls.PROGRAM):
+            raise unittest.SkipTest("no %s" % cls.PROGRAM)
         cls.top = tempfile.mkdtemp(prefix="tonescript-wine-tools-")
         try:
             cls.prefix = wine.Prefix(cls.top)
@@ -49,11 +56,9 @@ class WindowsImportTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(dir=self.top)
 
-    def run_import(self, program, *arguments, stdin=None):
-        command = (["wine", IMPORT_EXE] if program == "windows"
-                   else [LINUX_IMPORT])
+    def run_tool(self, command, arguments):
         return subprocess.run(command + list(arguments), cwd=self.dir,
-                              env=self.prefix.env, input=stdin,
+                              env=self.prefix.env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
 
     def write(self, name, data):
@@ -63,6 +68,14 @@ class WindowsImportTest(unittest.TestCase):
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
+
+
+class WindowsImportTest(WineTools, unittest.TestCase):
+    PROGRAM = IMPORT_EXE
+
+    def run_import(self, program, *arguments):
+        return self.run_tool(["wine", IMPORT_EXE] if program == "windows"
+                             else [LINUX_IMPORT], arguments)
 
     def test_the_script_is_the_linux_importers(self):
         melodies = [("wake.txt", RINGTONE), ("song.mid", a_midi_file())]
@@ -108,6 +121,55 @@ class WindowsImportTest(unittest.TestCase):
                 self.assertIn(told, run.stderr)
                 self.assertEqual(self.read("wake.txt"), RINGTONE)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["wake.txt"])
+
+
+class WindowsCheckTest(WineTools, unittest.TestCase):
+    PROGRAM = CHECK_EXE
+
+    def both(self, *arguments):
+        """The Linux checker's run and the Windows one's, its standard
+        output and error with CR LF made LF."""
+        linux = self.run_tool([paths.CHECK], arguments)
+        windows = self.run_tool(["wine", CHECK_EXE], arguments)
+        for stream in ("stdout", "stderr"):
+            setattr(windows, stream,
+                    getattr(windows, stream).replace(b"\r\n", b"\n"))
+        return linux, windows
+
+    def test_the_report_is_the_linux_checkers(self):
+        self.write("clean.ra", b"TONE 440 50\r\nWAIT 100\r\n")
+        self.write("lf.ra", b"TONE 440 50\nWAIT 100\n")
+        cases = [
+            ("no warnings", ["clean.ra"], 0),
+            ("warnings", ["lf.ra"], 1),
+            ("json", ["--json", "lf.ra"], 1),
+            ("missing script", ["absent.ra"], 2),
+        ]
+        for label, arguments, status in cases:
+            with self.subTest(label):
+                linux, windows = self.both(*arguments)
+                self.assertEqual(linux.returncode, status, linux.stderr)
+                self.assertEqual(windows.returncode, status, windows.stderr)
+                self.assertEqual(windows.stdout, linux.stdout)
+                self.assertEqual(windows.stderr, linux.stderr)
+
+    def test_the_picture_is_the_linux_checkers(self):
+        self.write("page.ra", b"TONE 440 50\r\nTONE 880 50\r\n")
+        for command, picture in (([paths.CHECK], "linux.svg"),
+                                 (["wine", CHECK_EXE], "windows.svg")):
+            run = self.run_tool(command, ["--svg", picture, "page.ra"])
+            self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.read("windows.svg"), self.read("linux.svg"))
+        self.assertIn(b"<svg", self.read("windows.svg"))
+
+    def test_fixing_line_ends_is_refused_and_loses_nothing(self):
+        self.write("lf.ra", b"TONE 440 50\nWAIT 100\n")
+        windows = self.run_tool(["wine", CHECK_EXE],
+                                ["--fix-line-ends", "lf.ra"])
+        self.assertEqual(windows.returncode, 2)
+        self.assertIn(b"not built on Windows", windows.stderr)
+        self.assertEqual(self.read("lf.ra"), b"TONE 440 50\nWAIT 100\n")
+        self.assertEqual(os.listdir(self.dir), ["lf.ra"])
 
 
 if __name__ == "__main__":

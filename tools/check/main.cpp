@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -64,7 +67,11 @@ bool ReportWritten() {
 
 // Said at once, before a script's open could take the free descriptor.
 bool StandardOutputOpen() {
+#ifdef _WIN32
+  if (_get_osfhandle(STDOUT_FILENO) != -1) return true;
+#else
   if (fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+#endif
   std::cerr << ProgramName
             << ": cannot write the report: standard output is closed\n";
   return false;
@@ -172,9 +179,11 @@ int main(int argc, char** argv) {
     return exitCode == 0 ? NoWarnings : Unreadable;
   }
   if (!StandardOutputOpen()) return Unreadable;
-  // A file-size limit (ulimit -f) fails the write like a full disk, and is
-  // reported like one, instead of ending the checker.
+    // A file-size limit (ulimit -f) fails the write like a full disk, and is
+    // reported like one, instead of ending the checker.
+#ifdef SIGXFSZ
   signal(SIGXFSZ, SIG_IGN);
+#endif
   if (options.fixLineEnds) {
     int status = check::FixLineEnds(options.scripts, report);
     return ReportWritten() ? status : Unreadable;

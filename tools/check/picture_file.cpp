@@ -42,8 +42,9 @@ bool WritePicture(const std::string& output, const std::string& svg,
 bool GoesToStandardOutput(const std::string& output) {
   if (output == tools::StandardOutputName) return true;
   struct stat out, standard;
+  // An inode of 0 names no file: Windows' C library gives none.
   return stat(output.c_str(), &out) == 0 &&
-         fstat(STDOUT_FILENO, &standard) == 0 &&
+         fstat(STDOUT_FILENO, &standard) == 0 && out.st_ino != 0 &&
          out.st_dev == standard.st_dev && out.st_ino == standard.st_ino;
 }
 

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-#include "platform/posix/file.h"
+#include "file_watch.h"
 #include "player_script_name.h"
 #include "script/script_reader.h"
 #include "short_text.h"
@@ -14,13 +14,13 @@ namespace {
 ReadRecord record;
 int lastErrno = 0;
 
-class RecordingWatcher : public posix::FileWatcher {
+class RecordingWatcher : public files::FileWatcher {
  public:
   void Delivered(const uint8_t* bytes, uint16_t count) override {
     record.Record(bytes, count);
   }
 
-  void Failed(posix::FileOperation, int error) override { lastErrno = error; }
+  void Failed(files::FileOperation, int error) override { lastErrno = error; }
 };
 
 RecordingWatcher watcher;
@@ -59,7 +59,7 @@ int FileErrno(ErrorNumber error) {
 }
 
 int OpenScript(const std::string& typed, TextFile* file) {
-  posix::WatchFiles(&watcher);
+  files::WatchFiles(&watcher);
   ShortString name = ToShortString(tools::PlayerScriptName(typed));
   BindTextFile(file, &name);
   record.Reset();
