@@ -115,6 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
                              ServerWith(0.0002, 2e6, false)}),
     RowName());
 
+// A machine busy on every core, for a player without realtime rights:
+// neither the player's thread nor the output's runs before the machine's
+// work, and a change waits for two ordinary wake-ups (the player's for its
+// moment, then the output's for the rewrite), the second measured up to
+// 38 ms late.  The lead covers both: every line keeps its place.
+TEST(ServerBusy, LinesKeepTheirPlacesWhenNeitherThreadIsFavoured) {
+  struct Machine {
+    const char* name;
+    int64_t playerLate;   // The player's thread wakes up to this late...
+    double outputLate;    // ... and the output's for a change,
+    int64_t allowedLate;  // which the engine is told it may.
+  };
+  for (Machine machine : {Machine{"favoured", 2 * Ms, 0.5e6, 0},
+                          Machine{"ordinary", 25 * Ms, 38e6, 40 * Ms}}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(machine.name) + " " + std::to_string(seed));
+      Bench bench(seed, machine.playerLate);
+      bench.engine.SetRewriteLateness(machine.allowedLate);
+      ServerSetup setup = ServerWith(0.0003);
+      setup.seed = seed;
+      setup.wakeLate = machine.outputLate;
+      SimServer server(&bench.engine, &bench.signal, setup, bench.now);
+      bench.Play(Script(60), bench.now + 2 * Ms);
+      bench.Run(bench.player->End() + 300 * Ms, server);
+      Heard heard = Hear({&server});
+      ASSERT_EQ(heard.tones.size(), 30u);
+      ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
+                         0.3 * Ms);
+      ExpectSeamless(heard);
+    }
+  }
+}
+
 // The script's first line sounds from the server's first sample.
 TEST(ServerStart, FirstLineSoundsFromTheFirstSample) {
   // Lines of 10 ms from the start: the first write carries the changes

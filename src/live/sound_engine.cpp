@@ -164,7 +164,7 @@ void SoundEngine::PrepareSynth() {
 void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
                               int64_t reach) {
   PrepareSynth();
-  lead += playerLateness_;
+  lead += playerLateness_ + (depth > 0 ? rewriteLateness_ : 0);
   lead_ = lead;
   reach_ = reach > 0 ? reach - lead : 0;
   depth_ = depth;

@@ -92,6 +92,11 @@ class SoundEngine {
   // (it is favoured by the scheduler or not).  Every stream's lead covers
   // it besides the output's own.
   void SetPlayerLateness(int64_t lateness) { playerLateness_ = lateness; }
+  // Before any stream: how late the output's thread may wake for a change
+  // (favoured by the scheduler or not).  A stream with a depth rewrites on
+  // that thread once the player's has made the change, so its lead covers
+  // both wake-ups; one without a depth covers the output's own buffer.
+  void SetRewriteLateness(int64_t lateness) { rewriteLateness_ = lateness; }
 
   // Output's thread, with no callback running: the next callback starts a
   // new stream at position 0 with the newest pitch.  `lead` and `depth` in
@@ -226,6 +231,7 @@ class SoundEngine {
   // Less the lead: how far from now a rewrite starts at the earliest.
   int64_t reach_ = 0;
   int64_t playerLateness_ = 0;
+  int64_t rewriteLateness_ = 0;
   std::atomic<int64_t> depth_{0};
   int64_t depthFrames_ = 0;
   bool soundFollowed_ = false;  // FollowSound was called on this stream.

@@ -15,6 +15,13 @@ namespace {
 // it.
 constexpr int64_t RecentCallback = 200 * NanosecondsPerMillisecond;
 
+// An output's thread that may not run before the machine's ordinary work
+// wakes as late for a change as the player's does: with every core busy
+// it woke up to 38 ms after the change was made, and a sound server's
+// change, rewritten on that thread, came up to 12 ms late.  The lead of
+// an output that rewrites covers that beside the player's own lateness.
+constexpr int64_t OrdinaryRewriteLateness = 40 * NanosecondsPerMillisecond;
+
 }  // namespace
 
 SoundCard::SoundCard() : engine_(&TheChangeEvent()) {}
@@ -23,6 +30,8 @@ void SoundCard::Open(SoundOutputList outputs, const char* tried) {
   // Before the output's thread starts, which watches the player's.
   playerLateness_ = player_.Favour();
   engine_.SetPlayerLateness(playerLateness_);
+  engine_.SetRewriteLateness(AudioThreadsFavoured() ? 0
+                                                    : OrdinaryRewriteLateness);
   output_.Start(&engine_, outputs, tried, &player_);
   // While the output's thread loads its library and reaches the server.
   engine_.PrepareSynth();
