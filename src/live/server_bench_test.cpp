@@ -65,6 +65,20 @@ double LatencyOf(const Bench& bench, const Heard& heard) {
   return heard.tones[0].start - static_cast<double>(bench.player->Moment(0));
 }
 
+// 60 lines, of 10 ms and longer, on `setup`'s server: every line where it
+// belongs, a fixed time after its moment, to a few tenths of a
+// millisecond, and every rewrite seamless.
+void ExpectLinesInPlaceOn(Bench& bench, const ServerSetup& setup) {
+  SimServer server(&bench.engine, &bench.signal, setup, bench.now);
+  bench.Play(Script(60), bench.now + 2 * Ms);
+  bench.Run(bench.player->End() + 300 * Ms, server);
+  Heard heard = Hear({&server});
+  ASSERT_EQ(heard.tones.size(), 30u);
+  ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
+                     0.3 * Ms);
+  ExpectSeamless(heard);
+}
+
 struct Server {
   const char* name;
   ServerSetup setup;
@@ -93,14 +107,7 @@ TEST_P(ServerTest, LinesKeepTheirPlaces) {
     Bench bench(seed);
     ServerSetup setup = GetParam().setup;
     setup.seed = seed;
-    SimServer server(&bench.engine, &bench.signal, setup, bench.now);
-    bench.Play(Script(60), bench.now + 2 * Ms);
-    bench.Run(bench.player->End() + 300 * Ms, server);
-    Heard heard = Hear({&server});
-    ASSERT_EQ(heard.tones.size(), 30u);
-    ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
-                       0.3 * Ms);
-    ExpectSeamless(heard);
+    ExpectLinesInPlaceOn(bench, setup);
   }
 }
 
@@ -136,14 +143,7 @@ TEST(ServerBusy, LinesKeepTheirPlacesWhenNeitherThreadIsFavoured) {
       ServerSetup setup = ServerWith(0.0003);
       setup.seed = seed;
       setup.wakeLate = machine.outputLate;
-      SimServer server(&bench.engine, &bench.signal, setup, bench.now);
-      bench.Play(Script(60), bench.now + 2 * Ms);
-      bench.Run(bench.player->End() + 300 * Ms, server);
-      Heard heard = Hear({&server});
-      ASSERT_EQ(heard.tones.size(), 30u);
-      ExpectLinesInPlace(*bench.player, heard.tones, LatencyOf(bench, heard),
-                         0.3 * Ms);
-      ExpectSeamless(heard);
+      ExpectLinesInPlaceOn(bench, setup);
     }
   }
 }
