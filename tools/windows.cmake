@@ -23,7 +23,7 @@ set(common ${CMAKE_CURRENT_LIST_DIR}/common)
 add_library(tonescript_windows_tool_common STATIC
   ${common}/command_line.cpp ${common}/output_file_windows.cpp
   ${common}/player_script_name.cpp ${common}/shown_name.cpp
-  ${common}/write_all_windows.cpp)
+  ${common}/output_file_shared.cpp ${common}/write_all_windows.cpp)
 target_include_directories(tonescript_windows_tool_common PUBLIC ${common})
 target_link_libraries(tonescript_windows_tool_common PUBLIC
   tonescript_windows_cli11)

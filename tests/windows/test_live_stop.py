@@ -57,6 +57,9 @@ class WindowsStopTest(wine.WineCase, unittest.TestCase):
         self.assertEqual(status, 0)
         if before < self.NEAR_BOUNDARY_MS and extra >= LINE_MS / 2:
             extra -= LINE_MS
+        elif (before > LINE_MS - self.NEAR_BOUNDARY_MS
+              and extra <= -LINE_MS / 2):
+            extra += LINE_MS
         print("stop extra %.1f ms, request %.1f ms before the boundary"
               % (extra, before))
         return extra, before

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "file_attributes.h"
+#include "output_file_shared.h"
 #include "output_path.h"
 #include "removal_on_signals.h"
 #include "shown_name.h"
@@ -104,34 +105,10 @@ bool OutputIsNoInput(const std::string& output,
     struct stat in;
     if (stat(input.c_str(), &in) != 0) continue;
     if (out.st_dev != in.st_dev || out.st_ino != in.st_ino) continue;
-    *error = "the output " +
-             (output == StandardOutputName ? std::string("(standard output)")
-                                           : ShownName(output)) +
-             " is the " + inputKind + " " + ShownName(input) +
-             " itself; writing it would destroy the " + inputKind +
-             ": give another output";
+    *error = OutputIsInputMessage(output, input, inputKind);
     return false;
   }
   return true;
-}
-
-WriteResult WriteWholeOutput(const std::string& output,
-                             std::string_view contents,
-                             const std::vector<std::string>& inputs,
-                             std::string* message,
-                             const std::string& inputKind) {
-  if (!OutputIsNoInput(output, inputs, message, inputKind)) {
-    return WriteResult::Refused;
-  }
-  OutputFile file;
-  if (!file.Open(output, message)) return WriteResult::Failed;
-  if (!file.Write(contents.data(), contents.size(), message)) {
-    return WriteResult::Failed;
-  }
-  if (file.Commit(message) != CommitResult::Committed) {
-    return WriteResult::Failed;
-  }
-  return WriteResult::Written;
 }
 
 FileStamp StampOf(const struct stat& status) {

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "output_file.h"
+#include "output_file_shared.h"
 #include "shown_name.h"
 
 namespace tools {
@@ -109,32 +110,10 @@ bool OutputIsNoInput(const std::string& output,
   for (const std::string& input : inputs) {
     BY_HANDLE_FILE_INFORMATION in;
     if (!FileOfName(input, &in) || !SameFile(in, out)) continue;
-    *error = "the output " +
-             (output == StandardOutputName ? std::string("(standard output)")
-                                           : ShownName(output)) +
-             " is the " + inputKind + " " + ShownName(input) +
-             " itself; writing it would destroy the " + inputKind +
-             ": give another output";
+    *error = OutputIsInputMessage(output, input, inputKind);
     return false;
   }
   return true;
-}
-
-WriteResult WriteWholeOutput(const std::string& output,
-                             std::string_view contents,
-                             const std::vector<std::string>& inputs,
-                             std::string* message,
-                             const std::string& inputKind) {
-  if (!OutputIsNoInput(output, inputs, message, inputKind)) {
-    return WriteResult::Refused;
-  }
-  OutputFile file;
-  if (!file.Open(output, message) ||
-      !file.Write(contents.data(), contents.size(), message) ||
-      file.Commit(message) != CommitResult::Committed) {
-    return WriteResult::Failed;
-  }
-  return WriteResult::Written;
 }
 
 OutputFile::~OutputFile() { Discard(); }

@@ -115,7 +115,8 @@ class PipeWireServer(SoundServer):
             self.start_bus(self.write_config())
             with open(os.path.join(self.directory, self.log_name),
                       "ab") as log:
-                self.spawn(["pipewire"], log)
+                pipewire = self.spawn(["pipewire"], log)
+                self.await_socket(pipewire, timeout)
                 self.spawn(["wireplumber"], log)
                 self.process = self.spawn(["pipewire-pulse"], log)
             self.await_answer(self.processes, timeout, "pipewire-pulse")
@@ -128,6 +129,18 @@ class PipeWireServer(SoundServer):
         except (OSError, subprocess.SubprocessError):
             self.stop()
             raise
+
+    def await_socket(self, pipewire, timeout):
+        """Waits until PipeWire listens on its socket: WirePlumber started
+        before that gives up at once ("Host is down")."""
+        socket = os.path.join(self.server_env["PIPEWIRE_RUNTIME_DIR"],
+                              "pipewire-0")
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(socket):
+            if pipewire.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise ServerUnavailable("PipeWire never listened")
+            time.sleep(0.01)
 
     def await_sinks(self, timeout):
         """Waits until the service lists every null sink: it makes each

@@ -36,9 +36,13 @@ constexpr DWORD WaitMilliseconds = 50;
 constexpr UINT32 MostFrames = 48000;
 // What the audio system holds beyond the queue the device reports: under
 // Wine, the share of the sound server's queue Wine does not count (a
-// recording heard each line start 1 to 4 ms after the queue said).  A stop
-// request is judged against it (late_stop.h): one that comes before the
-// sound reaches a line's start silences that line.
+// recording heard each line start 1 to 4 ms after the queue said on an idle
+// machine, up to 7 on a busy one).  A stop request is judged against it
+// (late_stop.h): one that comes before the sound reaches a line's start
+// silences that line, one just after counts for the next boundary.  Under
+// load the sound's moment wanders by some 9 ms: with 3 ms the judgement
+// fell 3 ms before to 6 ms after the boundary heard; with 1 or 2 ms a
+// request 6 ms before it now and then cost the whole line.
 constexpr int64_t BeyondQueue = 3 * live::NanosecondsPerMillisecond;
 
 // The default device changed, or one was added or removed: the output's
