@@ -11,12 +11,15 @@ for passes, for seconds and at other rates, an existing file replaced
 whole; the same messages and statuses for a missing script, an output
 that is the script or a folder, no output and a render longer than a WAV
 file holds (found by its second run of itself), nothing written then; a
-pass that takes no time told alike."""
+pass that takes no time told alike; that second run ended with the render
+when the render is killed."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from testkit import midi, paths, wine
@@ -254,6 +257,52 @@ class WindowsRenderTest(WineTools, unittest.TestCase):
         self.assertIn(b"takes no time", windows.stderr)
         self.assertEqual(windows.stderr, linux.stderr)
         self.assertEqual(windows.stdout, linux.stdout)
+
+    def renders_of(self, script):
+        """The PIDs of the renders of `script` running now."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read()
+            except OSError:
+                continue
+            if b"tonescript-render.exe" in command and \
+                    script.encode() in command:
+                found.append(int(pid))
+        return found
+
+    def test_the_length_check_ends_with_a_killed_render(self):
+        # A pass of 48 samples behind 10 kB to read: the length check
+        # would run for hours.
+        script = "slow-%d.ra" % os.getpid()
+        self.write(script, b"WAIT 0 1\r\n" * 1000 + b"WAIT 1\r\n")
+        render = subprocess.Popen(
+            ["wine", RENDER_EXE, script, "out.wav", "--passes",
+             "1000000000"], cwd=self.dir, env=self.prefix.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 30
+            while len(self.renders_of(script)) < 2:
+                self.assertLess(time.monotonic(), deadline,
+                                "the length check never started")
+                self.assertIsNone(render.poll())
+                time.sleep(0.1)
+            render.send_signal(signal.SIGKILL)
+            render.wait(timeout=10)
+            deadline = time.monotonic() + 10
+            while self.renders_of(script):
+                self.assertLess(time.monotonic(), deadline,
+                                "the length check outlived the render")
+                time.sleep(0.1)
+        finally:
+            for pid in self.renders_of(script):
+                os.kill(pid, signal.SIGKILL)
+            if render.poll() is None:
+                render.kill()
+                render.wait()
+        self.assertEqual(sorted(os.listdir(self.dir)), [script])
 
 
 if __name__ == "__main__":
