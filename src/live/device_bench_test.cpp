@@ -262,6 +262,46 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardDisturbanceTest,
                                                        300 * Ms}),
                          RowName());
 
+// A card fed in long periods with a deep buffer (ALSA's route into a
+// server) closed and opened again mid-script: its first write fills the
+// buffer at once, so its first samples stand for moments a buffer before
+// the write.  The line the sound comes back in is heard for what is left
+// of it, never longer, and the lines after keep their lengths.
+TEST(CardReopen, DeepBufferComesBackWithinItsLine) {
+  Bench bench;
+  DeviceSetup setup = CardSetup(0.0, 1e6, 50);
+  setup.buffer = 3 * setup.period;
+  setup.lead = 5 * Ms;
+  setup.calm = true;
+  std::optional<SimDevice> device, reopened;
+  device.emplace(&bench.engine, setup, bench.now);
+  bench.Play(Alternating(40, {200, 20}), bench.now + 2 * Ms);
+  // Back 60 ms into a tone line, well within a buffer of its start.
+  constexpr std::size_t Line = 14;
+  int64_t back = bench.player->Moment(Line) + 60 * Ms;
+  bench.Run(bench.player->Moment(Line - 4), *device);
+  device->Close(bench.now);
+  bench.Run(back, *device);
+  reopened.emplace(&bench.engine, setup, bench.now);
+  bench.Run(bench.player->End() + 100 * Ms, *reopened);
+  Recording recording;
+  reopened->AddTo(&recording);
+  std::vector<Tone> tones = recording.Tones();
+  ASSERT_GT(tones.size(), 5u);
+  const double tail = ToneTail() * 1e9 / 48000.0;
+  double latency = tones[1].start - bench.player->Moment(Line + 2);
+  double left = bench.player->Moment(Line + 1) + latency - tones[0].start;
+  EXPECT_LT(tones[0].end - tail - tones[0].start, 200.0 * Ms + 1.0 * Ms)
+      << "the line it came back in, never longer";
+  EXPECT_NEAR(tones[0].end - tail - tones[0].start, left, 1.0 * Ms)
+      << "heard for what is left of it";
+  for (std::size_t index = 1; index + 1 < tones.size(); ++index) {
+    EXPECT_NEAR(tones[index].end - tail - tones[index].start, 200.0 * Ms,
+                1.0 * Ms)
+        << "tone " << index << " after it keeps its length";
+  }
+}
+
 // Thousands of lines that take no time at one moment (each a change of
 // pitch) take one place in the engine's queue: the lines before them and
 // the line after keep their places, and the pitch heard after them is

@@ -92,6 +92,7 @@ SoundEngine::SoundEngine(ChangeSignal* changes, PlayerWait* wait)
       wait_(wait != nullptr ? wait : &steadyWait) {}
 
 void SoundEngine::Set(int64_t time, uint16_t divisor) {
+  latestTime_.store(time);
   latest_.store(divisor);
   if (!streaming_.load()) return;
   int64_t waitedFrom = 0;
@@ -111,6 +112,7 @@ void SoundEngine::Set(int64_t time, uint16_t divisor) {
 }
 
 void SoundEngine::SilenceFrom(int64_t time) {
+  latestTime_.store(time);
   latest_.store(0);
   if (!streaming_.load()) return;
   {
@@ -177,7 +179,9 @@ void SoundEngine::StartStream(int64_t lead, int64_t depth, bool calm,
     std::lock_guard<std::mutex> guard(silenceLock_);
     silenceAsked_.store(false);
   }
-  DropQueued();
+  comebackTime_ = latestTime_.load();
+  comebackPlaced_ = false;
+  comebackPitch_ = DropQueued();
   history_.Clear();
   placer_.Restart(lead - depth, calm);
   soundLead_.store(lead);
@@ -220,12 +224,14 @@ int64_t SoundEngine::AskedAt(int64_t now) const {
   return firstAsk_.load();
 }
 
-void SoundEngine::DropQueued() {
+uint16_t SoundEngine::DropQueued() {
   SpeakerEvent event;
   while (events_.Take(&event)) {
   }
   silencePending_.store(false);
-  synth_->SetDivisor(latest_.load());
+  uint16_t newest = latest_.load();
+  synth_->SetDivisor(newest);
+  return newest;
 }
 
 void SoundEngine::RenderNoted(int64_t sample, float* out, std::size_t count) {
@@ -287,17 +293,45 @@ void SoundEngine::FollowSound(int64_t now, int64_t delay) {
 void SoundEngine::KeepFirstPlacement() {
   if (soundFollowed_) {
     placer_.KeepPlacement(true);
-  } else if (awaitsScript_.load()) {
+  } else if (awaitsScript_.load() || comebackPlaced_) {
     placer_.KeepPlacement();
   }
 }
 
+// A device's first write fills its buffer at once, and the clock puts
+// that buffer before the moment of the write: the device plays it from
+// then on, so its first samples stand for moments a buffer before the
+// write.  With the newest pitch from the first sample, the line the sound
+// comes back in (after a reopen, or an open that came late) would be heard
+// up to a buffer longer than it is; it starts at its own moment instead.
+std::size_t SoundEngine::SilenceBeforeComeback(float* out, std::size_t frames) {
+  if (depth_.load() > 0 || soundFollowed_ || awaitsScript_.load() ||
+      placer_.Written() != 0 || comebackPitch_ == 0) {
+    return 0;
+  }
+  int64_t sample = placer_.SampleOf(comebackTime_);
+  if (sample <= 0) return 0;
+  std::size_t silent = std::min(static_cast<std::size_t>(sample), frames);
+  // From rest: the wave the last stream left would end in a click.
+  synth_.emplace(SampleRate);
+  synth_->Render(out, silent);
+  synth_->SetDivisor(comebackPitch_);
+  placer_.BeginRewrite(static_cast<int64_t>(silent), frames - silent);
+  comebackPlaced_ = true;
+  return silent;
+}
+
 void SoundEngine::Render(int64_t now, float* out, std::size_t frames) {
   lastCallback_.store(now);
-  if (resync_.exchange(false)) DropQueued();
+  if (resync_.exchange(false)) {
+    comebackTime_ = latestTime_.load();
+    comebackPitch_ = DropQueued();
+  }
   TakeSilence();
   placer_.BeginBuffer(AskedAt(now), frames, !soundFollowed_);
-  RenderWindow(now, placer_.Written(), out, frames);
+  std::size_t silent = SilenceBeforeComeback(out, frames);
+  RenderWindow(now, placer_.Written() + static_cast<int64_t>(silent),
+               out + silent, frames - silent);
   placer_.EndBuffer();
   if (placer_.Written() == static_cast<int64_t>(frames)) KeepFirstPlacement();
   soundLead_.store(StreamLead());

@@ -197,7 +197,8 @@ class SoundEngine {
   };
   class SilencedEvents;
 
-  void DropQueued();
+  // Gives the pitch the synth goes on with: the newest.
+  uint16_t DropQueued();
   // Callback's thread: takes up a silence asked for since the last call.
   void TakeSilence();
   // Renders the placer's window from stream sample `start`, noting the
@@ -216,6 +217,10 @@ class SoundEngine {
   // After the first buffer: the changes placed in it keep their place
   // however the next buffer moves the device's clock.
   void KeepFirstPlacement();
+  // A device's stream that opens once the script has begun: the samples of
+  // its first buffer that lie before the newest pitch's moment are
+  // silent.  Gives how many there are.
+  std::size_t SilenceBeforeComeback(float* out, std::size_t frames);
 
   SpeakerEventRing<RingCapacity> events_;
   std::once_flag synthBuilt_;
@@ -227,6 +232,12 @@ class SoundEngine {
   PlayerWait* wait_;
   std::atomic<bool> signalled_{false};
   std::atomic<uint16_t> latest_{0};
+  std::atomic<int64_t> latestTime_{0};  // The newest pitch's moment.
+  // A device's stream: the moment of the pitch it starts with, and whether
+  // its first buffer placed it.
+  int64_t comebackTime_ = 0;
+  uint16_t comebackPitch_ = 0;
+  bool comebackPlaced_ = false;
   std::atomic<int64_t> lead_{0};
   // Less the lead: how far from now a rewrite starts at the earliest.
   int64_t reach_ = 0;

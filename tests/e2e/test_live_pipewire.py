@@ -6,6 +6,7 @@ boundary, with realtime rights and without them.  Each test starts its
 own PipeWire (testkit.pipewire) in its own folder and stops only what it
 started."""
 
+import sys
 import time
 import unittest
 from fractions import Fraction
@@ -21,8 +22,21 @@ from testkit.pipewire import PipeWireServer
 UNHURRIED_RECORDING_MS = 60
 
 
-class LivePipeWireTest(test_live_pulse.LivePulseTest):
+class OnPipeWire:
+    """Runs a live suite on PipeWire, and says where the service's log has
+    a stream that ran dry: a cycle heard silent without such a line was
+    lost in the graph, not in the player's queue (a test that freezes the
+    server or the player has some)."""
+
     server_kind = PipeWireServer
+
+    def tearDown(self):
+        for line in self.server.underflows():
+            print("%s: %s" % (self.id(), line), file=sys.stderr)
+        super().tearDown()
+
+
+class LivePipeWireTest(OnPipeWire, test_live_pulse.LivePulseTest):
 
     def test_the_stream_asks_for_cycles_lighter_than_16_ms(self):
         # 16 ms (the sink's lead on PulseAudio) gave 512-sample cycles,
@@ -60,13 +74,12 @@ class LivePipeWireTest(test_live_pulse.LivePulseTest):
         self.assert_passes(analysis, tp.PASS_TONES, 4)
 
 
-class PipeWireStreamMoveTest(test_live_pulse.StreamMoveTest):
-    server_kind = PipeWireServer
+class PipeWireStreamMoveTest(OnPipeWire, test_live_pulse.StreamMoveTest):
+    pass
 
 
 class PipeWireStopAtThePcsBoundaryTest(
-        test_live_stop.StopAtThePcsBoundaryTest):
-    server_kind = PipeWireServer
+        OnPipeWire, test_live_stop.StopAtThePcsBoundaryTest):
 
     def test_a_stop_in_the_players_own_cycles_leaves_the_last_line_whole(
             self):
@@ -87,12 +100,12 @@ class PipeWireStopAtThePcsBoundaryTest(
 
 
 class PipeWireStopWithoutRealtimeRightsTest(
-        test_live_stop.StopWithoutRealtimeRightsTest):
-    server_kind = PipeWireServer
+        OnPipeWire, test_live_stop.StopWithoutRealtimeRightsTest):
+    pass
 
 
-class PipeWireBurstTest(test_live_stop.BurstTest):
-    server_kind = PipeWireServer
+class PipeWireBurstTest(OnPipeWire, test_live_stop.BurstTest):
+    pass
 
 
 if __name__ == "__main__":

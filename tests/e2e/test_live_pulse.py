@@ -252,10 +252,9 @@ class StreamMoveTest(LiveServerCase):
             self.assertEqual([s["sink"] for s in streams], [tp.SINK])
             recording.start()
             time.sleep(0.3)
-            moved = time.monotonic()
+            asked = time.monotonic()
             move(self.server, streams[0]["index"])
-            self.assertEqual(self.await_sinks([PHONES], moved + 1.0),
-                             [PHONES], "the server did not move the stream")
+            moved = self.await_move(PHONES, asked)
             time.sleep(max(0.0, moved + 2.5 - time.monotonic()))
             self.assertIsNone(player.poll(), "the player ended")
         finally:
@@ -265,14 +264,25 @@ class StreamMoveTest(LiveServerCase):
         self.assertIsNotNone(analysis.onset, "silent on the new sink")
         return analysis, origin + analysis.onset / tp.RATE - moved
 
-    def await_sinks(self, wanted, deadline):
-        """The sinks the streams play on, once they are `wanted` or at the
-        monotonic `deadline`: PipeWire's service has its session manager
-        move a stream, a moment after it has answered."""
+    # PipeWire's service has its session manager move a stream, a moment
+    # after it has answered; on a busy machine that took more than a
+    # second.  The player's part begins once the server has moved it.
+    MOVE_TIMEOUT = 10.0
+
+    def await_move(self, sink, asked):
+        """Waits until the server lists the stream on `sink`, moved at the
+        monotonic time `asked`.  Gives the time of the last look that
+        still found it elsewhere (or `asked`): the move came after it."""
+        before = asked
+        deadline = asked + self.MOVE_TIMEOUT
         while True:
+            looked = time.monotonic()
             sinks = [s["sink"] for s in self.server.sink_inputs()]
-            if sinks == wanted or time.monotonic() > deadline:
-                return sinks
+            if sinks == [sink]:
+                return before
+            self.assertLess(looked, deadline,
+                            "the server did not move the stream: %s" % sinks)
+            before = looked
             time.sleep(0.02)
 
     def test_sound_follows_the_stream(self):

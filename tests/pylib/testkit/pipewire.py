@@ -41,6 +41,12 @@ libcamera_monitor.enabled = false
 NO_BLUETOOTH = "bluez_monitor.enabled = false\n"
 
 
+# The service says in its log when a stream it plays ran dry (at info
+# level): a cycle heard silent without that was lost in the graph.
+SERVICE_LOG_LEVELS = "2,mod.protocol-pulse:3"
+UNDERFLOW = "UNDERFLOW"
+
+
 class PipeWireServer(SoundServer):
     """PipeWire with WirePlumber and its PulseAudio service, each a process
     of this test's, stopped by its PID; `process` is the PulseAudio
@@ -85,8 +91,8 @@ class PipeWireServer(SoundServer):
             f.write(BUS_CONFIG % self.directory)
         return path
 
-    def spawn(self, command, log):
-        process = subprocess.Popen(command, env=self.server_env,
+    def spawn(self, command, log, env=None):
+        process = subprocess.Popen(command, env=env or self.server_env,
                                    stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT)
         self.processes.append(process)
@@ -118,7 +124,9 @@ class PipeWireServer(SoundServer):
                 pipewire = self.spawn(["pipewire"], log)
                 self.await_socket(pipewire, timeout)
                 self.spawn(["wireplumber"], log)
-                self.process = self.spawn(["pipewire-pulse"], log)
+                self.process = self.spawn(
+                    ["pipewire-pulse"], log,
+                    dict(self.server_env, PIPEWIRE_DEBUG=SERVICE_LOG_LEVELS))
             self.await_answer(self.processes, timeout, "pipewire-pulse")
             for name in (SINK,) + self.more_sinks:
                 self.pactl("load-module", "module-null-sink",
@@ -168,6 +176,15 @@ class PipeWireServer(SoundServer):
                 self.stop()
                 raise ServerUnavailable("the default sink could not be set")
             time.sleep(0.02)
+
+    def underflows(self):
+        """The lines of the service's log where a stream ran dry."""
+        try:
+            with open(os.path.join(self.directory, self.log_name),
+                      errors="replace") as f:
+                return [line.strip() for line in f if UNDERFLOW in line]
+        except OSError:
+            return []
 
     def pids(self):
         """The processes whose work is the server's: PipeWire, WirePlumber
