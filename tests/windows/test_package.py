@@ -1,5 +1,6 @@
 """The Windows zip (CPack in the Windows build): tonescript.exe,
-tonescript-check.exe and tonescript-import.exe, which need no DLL beyond
+tonescript-check.exe, tonescript-import.exe and tonescript-render.exe,
+which need no DLL beyond
 Windows' own, the README, the licence, every example and the Markdown docs
 with their pictures, the texts (the README, the licence, the scripts, the
 ringtones and the docs) with CR LF line ends."""
@@ -20,7 +21,7 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ole32.dll", "avrt.dll",
                "winmm.dll"}
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 PROGRAMS = ["tonescript.exe", "tonescript-check.exe",
-            "tonescript-import.exe"]
+            "tonescript-import.exe", "tonescript-render.exe"]
 
 
 def version():

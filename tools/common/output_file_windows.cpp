@@ -18,6 +18,7 @@
 #include "output_file.h"
 #include "output_file_shared.h"
 #include "shown_name.h"
+#include "system_reason_windows.h"
 
 namespace tools {
 
@@ -39,17 +40,7 @@ void NameFileToRemove(const std::string& path) {
 }
 
 // The system's reason for the last failure, as a phrase.
-std::string Reason(DWORD code = GetLastError()) {
-  char text[512] = "";
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == '.' || text[length - 1] == ' ')) {
-    text[--length] = '\0';
-  }
-  return length > 0 ? text : "error " + std::to_string(code);
-}
+std::string Reason(DWORD code = GetLastError()) { return SystemReason(code); }
 
 std::string ShownOutputName(const std::string& output) {
   return output == StandardOutputName ? "standard output" : ShownName(output);

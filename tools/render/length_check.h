@@ -1,8 +1,9 @@
 // The render's length, found before anything is written: the same core runs
-// over the same script on the render's clock, in a process of its own,
-// without synthesis or output.  Waits cost nothing there, so the run takes
-// only the time of reading the script, and it stops one sample beyond what
-// a WAV file holds.
+// over the same script on the render's clock, in a process of its own
+// (forked on Linux; on Windows this program once more, with the same
+// command line), without synthesis or output.  Waits cost nothing there, so the
+// run takes only the time of reading the script, and it stops one sample beyond
+// what a WAV file holds.
 #pragma once
 
 #include <string>
@@ -20,5 +21,10 @@ namespace render {
 // still meets the WAV writer's own limit.
 bool RenderFitsWav(const std::string& script, const RenderOptions& options,
                    std::string* message);
+
+// In the process RenderFitsWav starts on Windows: runs the timing-only run
+// over `script` and ends without returning.  Elsewhere, and in the render
+// itself, it does nothing.
+void ServeLengthCheck(const std::string& script, const RenderOptions& options);
 
 }  // namespace render

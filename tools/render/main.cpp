@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string opened = tools::PlayerScriptName(options.script);
+  render::ServeLengthCheck(opened, options);
   if (opened != options.script) {
     std::fprintf(
         stderr, "tonescript-render: %s\n",

@@ -1,7 +1,8 @@
 // The render platform: a virtual clock that renders the wait instead of
 // sleeping, a speaker that sets the synth's pitch at the current sample, no
 // stop file, no keyboard and no screen.  The script is read through the
-// Linux platform's file services, watched here.
+// file services of the system's platform (Linux's or Windows'), watched
+// here.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +10,19 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "platform/posix/file.h"
 #include "platform/probe.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 #include "render_run.h"
+
+#if defined(_WIN32)
+#include "platform/windows/file_watch.h"
+namespace files = windows;
+#else
+#include "platform/posix/file.h"
+namespace files = posix;
+#endif
 
 namespace {
 
@@ -24,7 +32,7 @@ render::RenderSession& Session() { return *render::CurrentRun()->session; }
 
 // Every open is of the script, the first and then one at the end of each
 // pass: the place where the render ends after its last pass.
-class PassWatcher : public posix::FileWatcher {
+class PassWatcher : public files::FileWatcher {
  public:
   void BeforeOpen() override {
     if (Session().ScriptOpened()) render::FinishRender();
@@ -40,18 +48,18 @@ class PassWatcher : public posix::FileWatcher {
     }
   }
 
-  void Failed(posix::FileOperation operation, int error) override {
+  void Failed(files::FileOperation operation, int error) override {
     render::NoteFileFailure(Name(operation), error);
   }
 
  private:
-  static const char* Name(posix::FileOperation operation) {
+  static const char* Name(files::FileOperation operation) {
     switch (operation) {
-      case posix::FileOperation::Open:
+      case files::FileOperation::Open:
         return Session().PassesDone() == 0 ? "open" : "reopen";
-      case posix::FileOperation::Read:
+      case files::FileOperation::Read:
         return "read";
-      case posix::FileOperation::Close:
+      case files::FileOperation::Close:
         return "close";
     }
     return "use";
@@ -97,7 +105,7 @@ void PlatformCommandTail(ShortString* tail) {
 }
 
 // First thing at start-up, before the script's first open.
-void PlatformInstallProcessHandlers() { posix::WatchFiles(&passWatcher); }
+void PlatformInstallProcessHandlers() { files::WatchFiles(&passWatcher); }
 
 void PlatformRestoreProcessHandlers() {}
 

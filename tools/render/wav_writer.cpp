@@ -77,20 +77,13 @@ bool WavWriter::CreateHoldingFile(std::string* error) {
 }
 
 bool WavWriter::Write(const float* samples, std::size_t frames) {
-  frames_ += static_cast<int64_t>(frames);
-  if (frames_ > MaxWavFrames) {
-    tooLong_ = true;
-    return false;
-  }
+  if (!Counted(frames)) return false;
   return sf_writef_float(file_, samples, static_cast<sf_count_t>(frames)) ==
          static_cast<sf_count_t>(frames);
 }
 
 std::string WavWriter::WriteError() const {
-  if (tooLong_) {
-    return "the render is longer than a WAV file can hold (" +
-           std::to_string(MaxWavFrames) + " samples)";
-  }
+  if (tooLong_) return TooLongError();
   if (blocks_ && !blocks_->Error().empty()) return blocks_->Error();
   return sf_strerror(file_);
 }

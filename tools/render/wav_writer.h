@@ -7,15 +7,19 @@
 // header's exact sizes.
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "block_output.h"
 #include "output_file.h"
 #include "render/render_session.h"
+
+#if !defined(_WIN32)
+#include <sndfile.h>
+
+#include "block_output.h"
+#endif
 
 namespace render {
 
@@ -50,20 +54,34 @@ class WavWriter : public SampleSink {
   std::string WriteError() const;
 
  private:
+  // Counts `frames` more; false, and too long, beyond MaxWavFrames.
+  bool Counted(std::size_t frames);
+  static std::string TooLongError();
   bool CreateHoldingFile(std::string* error);
   bool CopyToTarget(std::string* error);
   void Close();
 
   tools::OutputFile output_;
-  // The file libsndfile writes: the output's temporary file or the holding
-  // file.
-  int descriptor_ = -1;
   bool holding_ = false;
   int64_t frames_ = 0;
   bool tooLong_ = false;
+#if defined(_WIN32)
+  // Windows has no libsndfile: the file's bytes are libsndfile's all the
+  // same (pcm_wav.h), held here and written in blocks to the output's
+  // temporary file or the holding file (a HANDLE), the header last.
+  bool Flush();
+  uint32_t rate_ = 0;
+  void* file_ = nullptr;
+  std::vector<uint8_t> held_;
+  std::string error_;
+#else
+  // The file libsndfile writes: the output's temporary file or the holding
+  // file.
+  int descriptor_ = -1;
   // What libsndfile writes goes through it, in blocks.
   std::optional<BlockOutput> blocks_;
   SNDFILE* file_ = nullptr;
+#endif
 };
 
 }  // namespace render

@@ -50,6 +50,7 @@ int ErrnoOfDosError(ErrorNumber error) {
 
 ErrorNumber PlatformOpenFile(const char* name, FileHandle* handle) {
   windows::ServiceBreakEvents();
+  if (watcher != nullptr) watcher->BeforeOpen();
   return Watched(windows::FileOperation::Open,
                  windows::OpenInSlot(name, handle));
 }

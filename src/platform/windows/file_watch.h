@@ -16,6 +16,8 @@ enum class FileOperation { Open, Read, Close };
 class FileWatcher {
  public:
   virtual ~FileWatcher() = default;
+  // Before each open (the render ends at the reopen after its last pass).
+  virtual void BeforeOpen() {}
   // The bytes a read delivered.
   virtual void Delivered(const uint8_t*, uint16_t) {}
   // A service failed with the errno value `error`.
